@@ -1,0 +1,171 @@
+// The library's global objects, defined in one place so static initialisation builds them in a fixed
+// order (and exit destroys them in the reverse order), with their constructors and the teardown.
+#include <cstring>
+
+#include "lib/core/library.h"
+#include "lib/core/loader.h"
+#include "lib/core/shell.h"
+#include "lib/core/stubs.h"
+
+// ---- state, in the order static initialisation builds it ----
+std::recursive_mutex LibLock;
+
+const FORMAT_VERSIONS FormatVersions = {
+    2004050, 2004000, 2003000, 2009110, 2005000, 2012000, 2002040, 2010000, 2020000, 2003050, 2010000, 2008000,
+    2021000, 2021000, 65000, kBaseWidth, kBaseHeight,
+};
+
+LIB_DATA LibData;
+Library ZQ;
+LIB_CONFIG LibConfig;
+int PolygonMax = 65000;
+int VertexMax = 4 * 65000;
+
+int RenderViewIndex = 0;
+MODE_SCREEN ModeScreenSettings[kEditModeCount];
+int Model3FullArrays = 0;
+int Playing = 0;
+int ModelEdit_SelectedBone = 0;
+int LightingEnabled = 0;
+
+// ---- internal helpers ----
+namespace {
+
+void LibraryFill(Library* z) {
+    std::memset(z->Key, 0, sizeof z->Key);
+    std::memset(z->KeyTrigger, 0, sizeof z->KeyTrigger);
+    z->MouseLeft = z->MouseMiddle = z->MouseRight = 0;
+    z->MouseX = z->MouseY = 0;
+    z->LeftUpX = z->LeftUpY = z->LeftDownX = z->LeftDownY = 0;
+    z->MiddleUpX = z->MiddleUpY = z->MiddleDownX = z->MiddleDownY = 0;
+    z->RightUpX = z->RightUpY = z->RightDownX = z->RightDownY = 0;
+    z->FadeLevel = 0;
+    z->FadeSpeed = 0;
+    z->Instance = nullptr;
+    z->SceneHold = 0;
+    z->StudioFlag = 0;
+    z->OSVersion = 0;
+    z->AntiAliasDefault = 0;
+    z->ScreenScaling = 1;
+    z->EditMode = z->PrevEditMode = 0;
+    z->RenderKind = z->SavedRenderKind = 0;
+    z->EditSubMode = 0;
+    z->ProgramFolder[0] = 0;
+    z->DataFolder[0] = 0;
+    std::strcpy(z->CaptureName, "レンダリング");
+    z->TextSize = 1.0f;
+    z->Ambient[0] = z->Ambient[1] = z->Ambient[2] = 0.125f;
+    z->ClearColor[0] = z->ClearColor[1] = z->ClearColor[2] = 0;
+    for (auto& slot : z->EditSlots3D) {
+        std::memset(slot.words, 0, sizeof slot.words);
+        for (float& v : slot.values) v = 1.0f;
+    }
+    z->CpuCount = z->CpuCores = 1;
+    z->AdapterName[0] = 0;
+    z->ShaderLevel = 0;
+    z->AntiAliasSupported = 0;
+    z->VertexShaderMajor = z->PixelShaderMajor = 0;
+    z->MaxVertexBlendMatrices = z->MaxVertexBlendMatrixIndex = z->MaxPrimitiveCount = z->MaxVertexIndex = 0;
+    z->PostEffect = {0, 1.0f};
+    std::memset(z->EditViews, 0, sizeof z->EditViews);
+    std::memset(z->EditModeModelFlags, 0, sizeof z->EditModeModelFlags);
+}
+
+void LibDataFill(LIB_DATA* d) {
+    d->Eye = {0, 0, -15};
+    d->Target = {0, 0, 0};
+    d->Up = {0, 1, 0};
+    d->CpuPossession = 0;
+    d->VSync = 1;
+    d->ShadowMapOn = 1;
+    d->ShadowLightPos = {0, 0, 0};
+    d->ShadowColor[0] = d->ShadowColor[1] = d->ShadowColor[2] = 0;
+    d->ShadowColor[3] = 0.2f;
+    d->NullTexture = nullptr;
+    d->LogReady = 0;
+    d->SkinBindScratch = nullptr;
+    for (auto& p : d->TexturePixelTable) p = nullptr;
+    d->PresentRect[0] = d->PresentRect[1] = d->PresentRect[2] = d->PresentRect[3] = 0;
+    d->FrameRestart = 1;
+    d->PrevTime = d->Now = d->Delta = 0;
+    d->UpdateSeconds = d->RenderSeconds = 0;
+    d->VariableStep = 1;
+    d->Step = 1.0f;
+    d->TimingFlag = 1;
+    d->TickRate = 60;
+    d->PauseCount = 0;
+    d->DialogFolder[0] = 0;
+}
+
+}  // namespace
+
+// ---- public functions ----
+LIB_DATA::LIB_DATA() {
+    LibDataFill(this);
+    CpuWorkers = new std::vector<CPU_WORKER>(8, CPU_WORKER{0, 0});
+    for (int i = 0; i < 8; ++i) (*CpuWorkers)[(size_t)i].index = i;
+    Loader = Loader_Start();
+    // No window exists yet: these only set their flags and log nothing.
+    CPU_PossessionSet(0);
+    ZQ.V_SyncSet(true);
+}
+
+LIB_DATA::~LIB_DATA() { LibData_Destruct(); }
+
+Library::Library() { LibraryFill(this); }
+
+void LibData_Destruct() {
+    Music_Shutdown();
+    Sound_End();
+    CurvedSurface_TablesFree();
+    delete LibData.CpuWorkers;
+    LibData.CpuWorkers = nullptr;
+    if (LibData.NullTexture) Gfx_TextureRelease(LibData.NullTexture);
+    LibData.NullTexture = nullptr;
+#ifdef ZQ_GAME_BUILD
+    MapData_FreeAll();
+#endif
+    Layout_FreeAll();
+    EffectData_FreeAll();
+    EffectInstance_FreeAll();
+    Obj2_FreeAll();
+    Model2_FreeAll();
+    Model3_ReleaseAll();
+    Chara_FreeAll();
+    Map2_Free();
+    Map3_FreeAll();
+    Image_FreeAll();
+    delete[] LibData.SkinBindScratch;
+    LibData.SkinBindScratch = nullptr;
+    LibTables_Free();
+    for (auto& p : LibData.TexturePixelTable) {
+        delete[] static_cast<uint8_t*>(p);
+        p = nullptr;
+    }
+    Loader_Stop(LibData.Loader);
+    LibData.Loader = nullptr;
+}
+
+void Lib_TestReset() {
+    LibraryFill(&ZQ);
+    uint8_t* scratch = LibData.SkinBindScratch;
+    auto* workers = LibData.CpuWorkers;
+    auto* loader = LibData.Loader;
+    GfxTexture* nullTex = LibData.NullTexture;
+    LibDataFill(&LibData);
+    LibData.SkinBindScratch = scratch;
+    LibData.CpuWorkers = workers;
+    LibData.Loader = loader;
+    LibData.NullTexture = nullTex;
+    LibConfig = LIB_CONFIG();
+    PolygonMax = 65000;
+    VertexMax = 4 * 65000;
+    RenderViewIndex = 0;
+    Model3FullArrays = 0;
+    Playing = 0;
+    ModelEdit_SelectedBone = 0;
+    LightingEnabled = 0;
+    std::memset(ModeScreenSettings, 0, sizeof ModeScreenSettings);
+    MainLoop_TestReset();
+    Shell_StateReset();
+}

@@ -1,0 +1,248 @@
+// The library's global records: the library object `ZQ` (input, fade, folders, modes, capture and the
+// public members), `LibData` (camera, timing, pools), `LibConfig`, the format versions, and the hooks
+// each program defines. Everything here lives from static initialisation until exit.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/gfx/gfx.h"
+#include "platform/gfxx/math.h"
+#include "platform/win/win.h"
+
+// ---- build ----
+#ifdef ZQ_GAME_BUILD
+inline constexpr double kLibVersion = 2021.1121;
+#else
+inline constexpr double kLibVersion = 2021.1011;
+#endif
+
+inline constexpr int kBaseWidth = 1280;
+inline constexpr int kBaseHeight = 720;
+inline constexpr int kEditModeCount = 27;
+inline constexpr int kEditViewCount = 8;
+
+// Versions the writers stamp into new files, in table order.
+struct FORMAT_VERSIONS {
+    int ZQA, ZQB, OldEffect, ZQE, Unused2005000, ZQL, ZQM, ZQO, ZQP, ZQS, ZQV, MAP2, Map3, MapData;
+    int PolygonMax;
+    int BaseWidth, BaseHeight;
+};
+extern const FORMAT_VERSIONS FormatVersions;
+
+// Polygon and vertex maxima of models and the per-vertex tables.
+extern int PolygonMax;
+extern int VertexMax;
+
+struct LIB_CONFIG {
+    int PolygonMax = 65000;
+    uint8_t StencilShadows = 0;
+    uint8_t ToonTexture = 0;
+    uint8_t ShaderMode = 0;
+    uint8_t Bloom = 0;
+    int Reserved = 1;
+};
+extern LIB_CONFIG LibConfig;
+
+// One view window of the studio as the library reads it.
+struct EDIT_VIEW {
+    int used;
+    int width, height;
+    int viewType;            // 0 main perspective, 1 Front, 2 Top, 3 Side, 4 perspective window
+    WinHandle window;
+    int clientWidth, clientHeight;
+    float centreX, centreY, centreZ;
+    float zoom;
+    int redraw;
+    int age;
+};
+
+// The studio's per-mode screen settings read by the renderer.
+struct MODE_SCREEN {
+    uint8_t programScreen;
+    uint16_t gameWidth, gameHeight;
+};
+
+struct POST_EFFECT { int type; float power; };
+
+struct EDIT_SLOT_3D { int words[7]; float values[4]; };
+
+class Library {
+public:
+    // ---- input ----
+    int Key[256];
+    int KeyTrigger[256];
+    int MouseLeft, MouseMiddle, MouseRight;
+    int MouseX, MouseY;
+    int LeftUpX, LeftUpY, LeftDownX, LeftDownY;
+    int MiddleUpX, MiddleUpY, MiddleDownX, MiddleDownY;
+    int RightUpX, RightUpY, RightDownX, RightDownY;
+    // ---- fade ----
+    float FadeLevel;
+    float FadeSpeed;
+    // ---- program ----
+    void* Instance;
+    uint8_t SceneHold;
+    int StudioFlag;
+    int OSVersion;
+    uint8_t AntiAliasDefault;
+    int ScreenScaling;
+    int EditMode, PrevEditMode;
+    int RenderKind, SavedRenderKind;
+    int EditSubMode;
+    char ProgramFolder[256];
+    char DataFolder[256];
+    char CaptureName[256];
+    float TextSize;
+    float Ambient[3];
+    int ClearColor[3];
+    EDIT_SLOT_3D EditSlots3D[128];
+    short CpuCount, CpuCores;
+    char AdapterName[256];
+    short ShaderLevel;
+    uint8_t AntiAliasSupported;
+    short VertexShaderMajor, PixelShaderMajor;
+    int MaxVertexBlendMatrices, MaxVertexBlendMatrixIndex, MaxPrimitiveCount, MaxVertexIndex;
+    POST_EFFECT PostEffect;
+    // ---- studio state the library reads ----
+    EDIT_VIEW EditViews[kEditModeCount][kEditViewCount];
+    int EditModeModelFlags[kEditModeCount];
+
+    // ---- hooks each program defines ----
+    void App_Frame();
+    void App_SceneDraw();
+    void App_OverlayDraw();
+
+    // ---- start-up ----
+    bool LibInit(void* instance);
+    int CPU_InfoGet();
+
+    // ---- main loop, timing, fade ----
+    void MainLoop();
+    void FrameDraw();
+    void FrameTimeReset();
+    void KeyStateAge();
+    // One idle pass of the main loop (steps, updates, frame); MainLoop calls it when no message waits.
+    void MainLoop_IdlePass();
+
+    // ---- window and device ----
+    int FullScreenToggle();
+    void V_SyncSet(bool on);
+    void AntiAliasSet(bool on);
+    void BackColorSet(int r, int g, int b);
+    void WindowSizeUpdate();
+    void Lib_Nop();
+
+    // ---- reporting ----
+    int MessageShow(const char* text);
+    void LogPrint(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void DebugPrint(const char* format, ...);
+    void LogWin_Create();
+    void LogWin_Move(int x, int y, int width, int height);
+
+    Library();
+};
+
+struct CPU_WORKER;
+class LibDataLoader;
+
+struct LIB_DATA {
+    Vec3 Eye, Target, Up;
+    uint8_t CpuPossession;
+    uint8_t VSync;
+    uint8_t ShadowMapOn;
+    Vec3 ShadowLightPos;
+    float ShadowColor[4];
+    GfxTexture* NullTexture;
+    int LogReady;
+    std::vector<CPU_WORKER>* CpuWorkers;
+    LibDataLoader* Loader;
+    uint8_t* SkinBindScratch;
+    void* TexturePixelTable[256];
+    int PresentRect[4];
+    uint8_t FrameRestart;
+    double PrevTime, Now, Delta;
+    double UpdateSeconds, RenderSeconds;
+    uint8_t VariableStep;
+    float Step;
+    uint8_t TimingFlag;
+    int TickRate;
+    int PauseCount;
+    char DialogFolder[256];
+
+    void Shell_RenderPresent();
+    WinLong Lib_MsgProc(WinHandle window, unsigned message, WinParam wParam, WinLong lParam);
+
+    LIB_DATA();
+    ~LIB_DATA();
+};
+
+extern LIB_DATA LibData;
+extern Library ZQ;
+// Shared by the loader thread, the model table, 3D maps and map sets (recursive, as a critical section is).
+extern std::recursive_mutex LibLock;
+
+// Hooks and title text each program defines.
+int App_WndMsg(WinHandle window, unsigned message, WinParam wParam, WinLong lParam);
+extern const char* AppTitle;
+
+// ---- studio state the library reads (the studio writes these) ----
+extern int RenderViewIndex;
+extern MODE_SCREEN ModeScreenSettings[kEditModeCount];
+extern int Model3FullArrays;
+extern int Playing;
+extern int ModelEdit_SelectedBone;
+extern int LightingEnabled;
+
+// ---- start-up ----
+bool LibInitDone();
+double VersionGet();
+char* VersionTextGet();        // new 16-byte text; the caller frees it with delete[]
+int OSVersionGet();
+int CPU_FeaturesGet();
+int CPU_VendorGet();
+void CPUID_Query(unsigned leaf, unsigned result[4]);
+void LibData_Destruct();
+
+// ---- main loop and timing ----
+void TickRateSet(int ticksPerSecond);
+int TickRateGet();
+void VariableStepSet(bool on);
+bool VariableStepGet();
+void StepSet(float step);
+float StepGet();
+void TimingFlagSet(bool on);
+bool TimingFlagGet();
+void FadeSpeedSet(float speed);
+void FadeOutStart(float speed);
+void FadeSet(float level);
+void Fade_Step();
+void Pause(bool pause);
+int ActiveGet();
+void ObjectUpdateStopSet(int stop);
+int ObjectUpdateStopGet();
+bool ObjectUpdateEnabled();
+int FpsGet();
+double UpdateSecondsGet();
+double RenderSecondsGet();
+int FrameSkipCount(double* milliseconds);
+extern float StepAccumulator;
+extern float FrameStep;
+
+// ---- window and device ----
+bool V_SyncGet();
+int WindowWidthGet();
+int WindowHeightGet();
+bool WindowedGet();
+
+// ---- log and message boxes ----
+// Lines of the log window, oldest first (the window shows them; tests read them).
+int LogWin_LineCount();
+const char* LogWin_LineGet(int index);
+bool LogWin_Exists();
+void LogWin_TestReset();
+WinHandle LogWin_Handle();
+
+// Resets every global record to its state after static initialisation (tests).
+void Lib_TestReset();
+void LibInit_TestReset();

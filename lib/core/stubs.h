@@ -1,0 +1,68 @@
+// Entry points that start-up, the main loop, present and the teardown call in modules written later.
+// Until a module exists its entry points live in stubs.cpp and do nothing; writing the module moves
+// them out of there.
+#pragma once
+#include "lib/core/library.h"
+#include "lib/core/shell.h"
+
+// sound and media
+void Music_Init();
+void Music_Shutdown();
+void Sound_Init();
+void Sound_End();
+bool Media_VideoPlaying();
+void Media_WindowMove(int x, int y, int width, int height);
+bool Media_Looping();
+void Media_Restart();
+void Media_Stop();
+
+// capture
+int AVI_CaptureRateGet();          // frames per second of the running capture
+bool AVI_CaptureOpen();
+void Capture_SettingsDefault();    // frame step 1, first frame 0, last frame 300
+void AVI_FrameCapture();           // present path: append the presented back buffer
+
+// renderer
+void Render_Frame();
+void Screen_BrightnessSet(float level);
+void Font_Create(float size);
+void Font_DeviceRelease();
+void RenderHLSL_ResourcesRelease();
+void Draw3D_Set(int on);
+void ShadowQuad_Refill();
+void ToonTexture_Load();
+void Projection_DeviceDefaultSet(float fovY, float aspect, float zNear, float zFar);
+
+// models and scene content
+void Animation_AdvanceAll();
+void Model3_RenderPoll();          // main loop: mark finished background loads ready
+void Model3_LoaderPump();
+void Obj2_KeyUpdateAll();
+void Model2_UpdateAll();
+void Obj3_UpdateAll();
+void Model3_Update();
+void Obj2_DeleteMarked();
+void MovieData_PlayStateSet(int state);
+void CurvedSurface_TablesBuild();
+void CurvedSurface_TablesFree();
+GfxTexture* Texture_Load(const char* path);
+
+// teardown of the pools, in the order the teardown frees them
+void MapData_FreeAll();
+void Layout_FreeAll();
+void EffectData_FreeAll();
+void EffectInstance_FreeAll();
+void Obj2_FreeAll();
+void Model2_FreeAll();
+void Model3_ReleaseAll();
+void Chara_FreeAll();
+void Map2_Free();
+void Map3_FreeAll();
+void Image_FreeAll();
+
+// library-wide tables made by start-up
+void LibTables_Make();
+void LibTables_Free();
+
+// main loop state for tests
+void MainLoop_TestReset();

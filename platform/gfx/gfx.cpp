@@ -1,0 +1,554 @@
+// The device over OpenGL 3.3 core: context, the screen framebuffer object, clear, present, read-back,
+// lost-device emulation for tests, and textures with a system-memory copy uploaded on demand.
+#include "platform/gfx/gfx.h"
+#include "platform/gfx/proof_run.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// ---- types ----
+struct GfxTextureRec {
+    std::atomic<int> refs{1};
+    int format = GFX_FMT_A8R8G8B8;
+    int usage = 0, pool = 0;
+    struct Level { int width, height; std::vector<uint8_t> bits; };
+    std::vector<Level> levels;
+    unsigned name = 0;
+    bool dirty = true;
+};
+
+struct ViewTarget { GLuint fbo = 0, tex = 0; int width = 0, height = 0; };
+
+struct GfxDeviceRec {
+    SDL_GLContext context = nullptr;
+    SDL_Window* window = nullptr;
+    WinHandle deviceWindow = nullptr;
+    GfxPresentParams params{};
+    int deviceType = GFX_DEVTYPE_HAL;
+    GLuint fbo = 0, colour = 0, depth = 0;
+    int width = 0, height = 0;
+    GfxViewport viewport{};
+    int lostTests = -1;          // -1 not lost; >0 tests left reporting lost; 0 ready for reset
+    bool sceneSincePresent = false;
+    GLuint fillProgram = 0, fillVao = 0, fillVbo = 0;
+    GLint fillRectLoc = -1, fillColourLoc = -1;
+    std::map<WinHandle, ViewTarget> views;
+};
+
+// ---- state ----
+namespace {
+bool g_created = false;
+int g_failNext = -1;
+int g_presents = 0;
+std::atomic<int> g_liveTextures{0};
+std::mutex g_deadMutex;
+std::vector<GLuint> g_deadNames;   // GL names of textures released off the main thread
+GfxDevice* g_device = nullptr;
+
+// ---- internal helpers ----
+void DeadNamesFlush() {
+    std::vector<GLuint> names;
+    {
+        std::lock_guard<std::mutex> lock(g_deadMutex);
+        names.swap(g_deadNames);
+    }
+    if (!names.empty()) glDeleteTextures((GLsizei)names.size(), names.data());
+}
+
+GLuint Compile(GLenum kind, const char* src) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "gfx: shader does not compile: %s\n", log);
+    }
+    return s;
+}
+
+void FillProgramMake(GfxDevice* d) {
+    static const char* vs =
+        "#version 330 core\n"
+        "uniform vec4 rect; uniform vec2 screen;\n"
+        "void main() {\n"
+        "  vec2 c = vec2((gl_VertexID & 1) != 0 ? rect.z : rect.x, (gl_VertexID & 2) != 0 ? rect.w : rect.y);\n"
+        "  gl_Position = vec4(c.x / screen.x * 2.0 - 1.0, c.y / screen.y * 2.0 - 1.0, 0.0, 1.0);\n"
+        "}\n";
+    static const char* fs =
+        "#version 330 core\nuniform vec4 colour; out vec4 o; void main() { o = colour; }\n";
+    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    d->fillProgram = glCreateProgram();
+    glAttachShader(d->fillProgram, v);
+    glAttachShader(d->fillProgram, f);
+    glLinkProgram(d->fillProgram);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    d->fillRectLoc = glGetUniformLocation(d->fillProgram, "rect");
+    d->fillColourLoc = glGetUniformLocation(d->fillProgram, "colour");
+    glGenVertexArrays(1, &d->fillVao);
+}
+
+void ScreenTargetFree(GfxDevice* d) {
+    if (d->fbo) glDeleteFramebuffers(1, &d->fbo);
+    if (d->colour) glDeleteTextures(1, &d->colour);
+    if (d->depth) glDeleteRenderbuffers(1, &d->depth);
+    d->fbo = d->colour = d->depth = 0;
+}
+
+bool ScreenTargetMake(GfxDevice* d, int w, int h) {
+    ScreenTargetFree(d);
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+    glGenTextures(1, &d->colour);
+    glBindTexture(GL_TEXTURE_2D, d->colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenRenderbuffers(1, &d->depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, d->depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &d->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d->depth);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    d->width = w;
+    d->height = h;
+    d->viewport = {0, 0, w, h, 0.0f, 1.0f};
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    return ok;
+}
+
+void ParamsApply(GfxDevice* d, GfxPresentParams* p) {
+    int w = p->backBufferWidth, h = p->backBufferHeight;
+    if (w <= 0 || h <= 0) {
+        WinRect rc{0, 0, 0, 0};
+        Win_ClientRectGet(p->deviceWindow ? p->deviceWindow : d->deviceWindow, &rc);
+        if (w <= 0) w = rc.right - rc.left;
+        if (h <= 0) h = rc.bottom - rc.top;
+        p->backBufferWidth = w;
+        p->backBufferHeight = h;
+    }
+    if (p->backBufferFormat == GFX_FMT_UNKNOWN) p->backBufferFormat = GFX_FMT_X8R8G8B8;
+    d->params = *p;
+    SDL_GL_SetSwapInterval(p->presentationInterval == GFX_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    ScreenTargetMake(d, w, h);
+}
+
+// Clips a source rectangle to the back buffer and moves the destination with it proportionally.
+bool ClipRects(int bw, int bh, WinRect& s, WinRect& t) {
+    float sx = (float)(t.right - t.left) / (float)((s.right - s.left) ? (s.right - s.left) : 1);
+    float sy = (float)(t.bottom - t.top) / (float)((s.bottom - s.top) ? (s.bottom - s.top) : 1);
+    if (s.left < 0) { t.left += (int)(-s.left * sx); s.left = 0; }
+    if (s.top < 0) { t.top += (int)(-s.top * sy); s.top = 0; }
+    if (s.right > bw) { t.right -= (int)((s.right - bw) * sx); s.right = bw; }
+    if (s.bottom > bh) { t.bottom -= (int)((s.bottom - bh) * sy); s.bottom = bh; }
+    return s.right > s.left && s.bottom > s.top && t.right > t.left && t.bottom > t.top;
+}
+
+void LevelsMake(GfxTexture* t, int w, int h, int levels) {
+    if (levels <= 0) {
+        levels = 1;
+        for (int a = w, b = h; a > 1 || b > 1; a = a > 1 ? a / 2 : 1, b = b > 1 ? b / 2 : 1) ++levels;
+    }
+    int bpp = Gfx_FormatBytes(t->format);
+    for (int i = 0; i < levels; ++i) {
+        t->levels.push_back({w, h, std::vector<uint8_t>((size_t)w * h * bpp)});
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+}
+
+void FormatToGl(int format, GLenum& internal, GLenum& fmt, GLenum& type) {
+    switch (format) {
+    case GFX_FMT_R5G6B5: internal = GL_RGB8; fmt = GL_RGB; type = GL_UNSIGNED_SHORT_5_6_5; break;
+    case GFX_FMT_X1R5G5B5:
+    case GFX_FMT_A1R5G5B5: internal = GL_RGBA8; fmt = GL_BGRA; type = GL_UNSIGNED_SHORT_1_5_5_5_REV; break;
+    case GFX_FMT_A4R4G4B4: internal = GL_RGBA8; fmt = GL_BGRA; type = GL_UNSIGNED_SHORT_4_4_4_4_REV; break;
+    case GFX_FMT_A8:
+    case GFX_FMT_L8: internal = GL_R8; fmt = GL_RED; type = GL_UNSIGNED_BYTE; break;
+    default: internal = GL_RGBA8; fmt = GL_BGRA; type = GL_UNSIGNED_INT_8_8_8_8_REV; break;
+    }
+}
+}  // namespace
+
+// ---- the system object ----
+GfxResult Gfx_Create() {
+    if (g_failNext == 0) { g_failNext = -1; return GFX_E_FAIL; }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        const char* d = SDL_getenv("DISPLAY");
+        const char* w = SDL_getenv("WAYLAND_DISPLAY");
+        if ((!d || !*d) && (!w || !*w)) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return GFX_E_FAIL;
+    }
+    g_created = true;
+    return GFX_OK;
+}
+
+void Gfx_Release() { g_created = false; }
+bool Gfx_Created() { return g_created; }
+
+void Gfx_AdapterDescGet(char* desc, int size) {
+    const char* r = nullptr;
+    if (g_device && g_device->context) r = (const char*)glGetString(GL_RENDERER);
+    std::snprintf(desc, (size_t)size, "%s", r ? r : "OpenGL 3.3 device");
+}
+
+GfxResult Gfx_CapsGet(int deviceType, GfxCaps* caps) {
+    if (!caps) return GFX_ERR_INVALIDCALL;
+    *caps = {};
+    caps->deviceType = deviceType;
+    // What the layer emulates on any GL 3.3 context: shader model 3, four blend matrices.
+    caps->vertexShaderVersion = 0x0300;
+    caps->pixelShaderVersion = 0x0300;
+    caps->maxVertexBlendMatrices = 4;
+    caps->maxVertexBlendMatrixIndex = 0;
+    caps->maxPrimitiveCount = 0xFFFFFF;
+    caps->maxVertexIndex = 0xFFFFFF;
+    caps->alphaTextures = true;
+    caps->hardwareTransform = deviceType == GFX_DEVTYPE_HAL;
+    caps->maxTextureWidth = caps->maxTextureHeight = 8192;
+    return GFX_OK;
+}
+
+void Gfx_DesktopModeGet(int* width, int* height, int* format, int* refreshRate) {
+    Win_ScreenSizeGet(width, height);
+    if (format) *format = GFX_FMT_X8R8G8B8;
+    if (refreshRate) *refreshRate = 60;
+}
+
+GfxResult Gfx_MultiSampleCheck(int, int, bool, int samples) {
+    return (samples == 0 || samples == 4) ? GFX_OK : GFX_ERR_NOTAVAILABLE;
+}
+
+// ---- device ----
+GfxResult Gfx_DeviceCreate(int deviceType, WinHandle focus, int, GfxPresentParams* params, GfxDevice** out) {
+    if (!out || !params) return GFX_ERR_INVALIDCALL;
+    *out = nullptr;
+    if (g_failNext == deviceType) { g_failNext = -1; return GFX_ERR_NOTAVAILABLE; }
+    WinHandle win = params->deviceWindow ? params->deviceWindow : focus;
+    SDL_Window* native = (SDL_Window*)Win_NativeWindow(win);
+    if (!native) return GFX_ERR_INVALIDCALL;
+    SDL_GLContext ctx = SDL_GL_CreateContext(native);
+    if (!ctx) {
+        std::fprintf(stderr, "gfx: no OpenGL 3.3 context: %s\n", SDL_GetError());
+        return GFX_ERR_NOTAVAILABLE;
+    }
+    SDL_GL_MakeCurrent(native, ctx);
+    if (epoxy_gl_version() < 33) {
+        SDL_GL_DeleteContext(ctx);
+        return GFX_ERR_NOTAVAILABLE;
+    }
+    GfxDevice* d = new GfxDeviceRec();
+    d->context = ctx;
+    d->window = native;
+    d->deviceWindow = win;
+    d->deviceType = deviceType;
+    g_device = d;
+    FillProgramMake(d);
+    ParamsApply(d, params);
+    *out = d;
+    return GFX_OK;
+}
+
+void Gfx_DeviceRelease(GfxDevice* d) {
+    if (!d) return;
+    SDL_GL_MakeCurrent(d->window, d->context);
+    DeadNamesFlush();
+    for (auto& v : d->views) {
+        glDeleteFramebuffers(1, &v.second.fbo);
+        glDeleteTextures(1, &v.second.tex);
+    }
+    ScreenTargetFree(d);
+    if (d->fillProgram) glDeleteProgram(d->fillProgram);
+    if (d->fillVao) glDeleteVertexArrays(1, &d->fillVao);
+    SDL_GL_MakeCurrent(d->window, nullptr);
+    SDL_GL_DeleteContext(d->context);
+    if (g_device == d) g_device = nullptr;
+    delete d;
+}
+
+GfxResult Gfx_DeviceReset(GfxDevice* d, GfxPresentParams* params) {
+    if (!d || !params) return GFX_ERR_INVALIDCALL;
+    if (d->lostTests > 0) return GFX_ERR_DEVICELOST;
+    d->lostTests = -1;
+    ParamsApply(d, params);
+    return GFX_OK;
+}
+
+GfxResult Gfx_CooperativeLevelTest(GfxDevice* d) {
+    if (!d) return GFX_ERR_INVALIDCALL;
+    if (d->lostTests > 0) { --d->lostTests; return GFX_ERR_DEVICELOST; }
+    if (d->lostTests == 0) return GFX_ERR_DEVICENOTRESET;
+    return GFX_OK;
+}
+
+GfxResult Gfx_DeviceCapsGet(GfxDevice* d, GfxCaps* caps) {
+    return Gfx_CapsGet(d ? d->deviceType : GFX_DEVTYPE_HAL, caps);
+}
+
+GfxResult Gfx_BeginScene(GfxDevice* d) {
+    if (!d) return GFX_ERR_INVALIDCALL;
+    DeadNamesFlush();
+    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    d->sceneSincePresent = true;
+    return GFX_OK;
+}
+
+GfxResult Gfx_EndScene(GfxDevice* d) { return d ? GFX_OK : GFX_ERR_INVALIDCALL; }
+
+GfxResult Gfx_Clear(GfxDevice* d, int flags, uint32_t argb, float z, int stencil) {
+    if (!d) return GFX_ERR_INVALIDCALL;
+    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    // Clearing covers the viewport only, as the callers expect.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(d->viewport.x, d->viewport.y, d->viewport.width, d->viewport.height);
+    GLbitfield bits = 0;
+    if (flags & GFX_CLEAR_TARGET) {
+        glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                     ((argb >> 24) & 0xFF) / 255.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & GFX_CLEAR_ZBUFFER) { glClearDepth(z); glDepthMask(GL_TRUE); bits |= GL_DEPTH_BUFFER_BIT; }
+    if (flags & GFX_CLEAR_STENCIL) { glClearStencil(stencil); glStencilMask(0xFF); bits |= GL_STENCIL_BUFFER_BIT; }
+    glClear(bits);
+    glDisable(GL_SCISSOR_TEST);
+    return GFX_OK;
+}
+
+GfxResult Gfx_ViewportSet(GfxDevice* d, const GfxViewport* v) {
+    if (!d || !v) return GFX_ERR_INVALIDCALL;
+    d->viewport = *v;
+    glViewport(v->x, v->y, v->width, v->height);
+    glDepthRange(v->minZ, v->maxZ);
+    return GFX_OK;
+}
+
+GfxResult Gfx_ViewportGet(GfxDevice* d, GfxViewport* v) {
+    if (!d || !v) return GFX_ERR_INVALIDCALL;
+    *v = d->viewport;
+    return GFX_OK;
+}
+
+GfxResult Gfx_Present(GfxDevice* d, const WinRect* src, const WinRect* dst, WinHandle target) {
+    if (!d) return GFX_ERR_INVALIDCALL;
+    if (d->lostTests >= 0) return GFX_ERR_DEVICELOST;
+    WinHandle win = target ? target : d->deviceWindow;
+    WinRect client{0, 0, d->width, d->height};
+    Win_ClientRectGet(win, &client);
+    int cw = client.right - client.left, ch = client.bottom - client.top;
+    WinRect s = src ? *src : WinRect{0, 0, d->width, d->height};
+    WinRect t = dst ? *dst : WinRect{0, 0, cw, ch};
+    bool toMain = (win == d->deviceWindow);
+    GLuint drawFbo = 0;
+    int targetH = ch;
+    if (!toMain) {
+        ViewTarget& v = d->views[win];
+        if (v.width != cw || v.height != ch || !v.fbo) {
+            if (v.fbo) { glDeleteFramebuffers(1, &v.fbo); glDeleteTextures(1, &v.tex); }
+            v.width = cw > 0 ? cw : 1;
+            v.height = ch > 0 ? ch : 1;
+            glGenTextures(1, &v.tex);
+            glBindTexture(GL_TEXTURE_2D, v.tex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, v.width, v.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            // Views are opaque: ImGui must not blend them with what lies behind.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+            glGenFramebuffers(1, &v.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, v.fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, v.tex, 0);
+        }
+        drawFbo = v.fbo;
+        targetH = v.height;
+    }
+    if (ClipRects(d->width, d->height, s, t)) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+        bool same = (s.right - s.left) == (t.right - t.left) && (s.bottom - s.top) == (t.bottom - t.top);
+        if (toMain) {
+            // The window's framebuffer is bottom row first: flip while copying.
+            glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, targetH - t.top, t.right, targetH - t.bottom,
+                              GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        } else {
+            // View textures keep the back buffer's top-first rows; the drawing layer flips v once.
+            glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom,
+                              GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    }
+    if (toMain) SDL_GL_SwapWindow(d->window);
+    ++g_presents;
+    if (d->sceneSincePresent) {
+        d->sceneSincePresent = false;
+        ProofRun_FramePresented(d);
+    }
+    return GFX_OK;
+}
+
+void Gfx_BackBufferDescGet(GfxDevice* d, int* width, int* height, int* format) {
+    if (width) *width = d ? d->width : 0;
+    if (height) *height = d ? d->height : 0;
+    if (format) *format = d ? d->params.backBufferFormat : GFX_FMT_UNKNOWN;
+}
+
+bool Gfx_BackBufferRead(GfxDevice* d, int x, int y, int width, int height, uint8_t* bgra) {
+    if (!d || !bgra || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > d->width || y + height > d->height)
+        return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    return true;
+}
+
+unsigned Gfx_WindowTextureGet(GfxDevice* d, WinHandle window, int* width, int* height) {
+    if (!d) return 0;
+    auto it = d->views.find(window);
+    if (it == d->views.end()) return 0;
+    if (width) *width = it->second.width;
+    if (height) *height = it->second.height;
+    return it->second.tex;
+}
+
+void Gfx_FillRect2D(GfxDevice* d, float x0, float y0, float x1, float y1, uint32_t argb) {
+    if (!d) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glViewport(0, 0, d->width, d->height);
+    glUseProgram(d->fillProgram);
+    glUniform4f(d->fillRectLoc, x0, y0, x1, y1);
+    glUniform2f(glGetUniformLocation(d->fillProgram, "screen"), (float)d->width, (float)d->height);
+    glUniform4f(d->fillColourLoc, ((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
+                ((argb >> 24) & 0xFF) / 255.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(d->fillVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glViewport(vp[0], vp[1], vp[2], vp[3]);
+}
+
+// ---- textures ----
+int Gfx_FormatBytes(int format) {
+    switch (format) {
+    case GFX_FMT_R5G6B5: case GFX_FMT_X1R5G5B5: case GFX_FMT_A1R5G5B5: case GFX_FMT_A4R4G4B4: case GFX_FMT_D16: return 2;
+    case GFX_FMT_A8: case GFX_FMT_L8: return 1;
+    case GFX_FMT_R8G8B8: return 3;
+    default: return 4;
+    }
+}
+
+GfxResult Gfx_TextureCreate(GfxDevice*, int width, int height, int levels, int usage, int format, int pool,
+                            GfxTexture** out) {
+    if (!out || width <= 0 || height <= 0 || width > 8192 || height > 8192) return GFX_ERR_INVALIDCALL;
+    if (format == GFX_FMT_R8G8B8) return GFX_ERR_WRONGTEXTUREFORMAT;
+    GfxTexture* t = new GfxTextureRec();
+    t->format = format == GFX_FMT_UNKNOWN ? GFX_FMT_A8R8G8B8 : format;
+    t->usage = usage;
+    t->pool = pool;
+    LevelsMake(t, width, height, levels);
+    ++g_liveTextures;
+    *out = t;
+    return GFX_OK;
+}
+
+void Gfx_TextureAddRef(GfxTexture* t) { if (t) ++t->refs; }
+
+void Gfx_TextureRelease(GfxTexture* t) {
+    if (!t) return;
+    if (--t->refs > 0) return;
+    if (t->name) {
+        std::lock_guard<std::mutex> lock(g_deadMutex);
+        g_deadNames.push_back(t->name);
+    }
+    --g_liveTextures;
+    delete t;
+}
+
+GfxResult Gfx_TextureLock(GfxTexture* t, int level, GfxLockedRect* locked, const WinRect* rect, int) {
+    if (!t || !locked || level < 0 || level >= (int)t->levels.size()) return GFX_ERR_INVALIDCALL;
+    auto& l = t->levels[(size_t)level];
+    int bpp = Gfx_FormatBytes(t->format);
+    size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->right > l.width || rect->bottom > l.height) return GFX_ERR_INVALIDCALL;
+        offset = ((size_t)rect->top * l.width + rect->left) * bpp;
+    }
+    locked->bits = l.bits.data() + offset;
+    locked->pitch = l.width * bpp;
+    return GFX_OK;
+}
+
+GfxResult Gfx_TextureUnlock(GfxTexture* t, int level) {
+    if (!t || level < 0 || level >= (int)t->levels.size()) return GFX_ERR_INVALIDCALL;
+    t->dirty = true;
+    return GFX_OK;
+}
+
+bool Gfx_TextureDescGet(GfxTexture* t, int level, int* width, int* height, int* format) {
+    if (!t || level < 0 || level >= (int)t->levels.size()) return false;
+    if (width) *width = t->levels[(size_t)level].width;
+    if (height) *height = t->levels[(size_t)level].height;
+    if (format) *format = t->format;
+    return true;
+}
+
+int Gfx_TextureLevelCount(GfxTexture* t) { return t ? (int)t->levels.size() : 0; }
+
+unsigned Gfx_TextureName(GfxTexture* t) {
+    if (!t || !g_device) return 0;
+    if (!t->name) glGenTextures(1, &t->name);
+    if (t->dirty) {
+        GLenum internal, fmt, type;
+        FormatToGl(t->format, internal, fmt, type);
+        glBindTexture(GL_TEXTURE_2D, t->name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (size_t i = 0; i < t->levels.size(); ++i)
+            glTexImage2D(GL_TEXTURE_2D, (GLint)i, (GLint)internal, t->levels[i].width, t->levels[i].height, 0, fmt, type,
+                         t->levels[i].bits.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)t->levels.size() - 1);
+        if (t->format == GFX_FMT_X8R8G8B8 || t->format == GFX_FMT_R5G6B5 || t->format == GFX_FMT_X1R5G5B5)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        if (t->format == GFX_FMT_L8) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_RED);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        }
+        if (t->format == GFX_FMT_A8) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ZERO);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ZERO);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ZERO);
+        }
+        t->dirty = false;
+    }
+    return t->name;
+}
+
+// ---- tests ----
+void Gfx_DeviceLostForce(GfxDevice* d, int lostTests) { if (d) d->lostTests = lostTests < 0 ? 0 : lostTests; }
+void Gfx_FailNextCreate(int what) { g_failNext = what; }
+int Gfx_PresentCount() { return g_presents; }
+int Gfx_LiveTextureCount() { return g_liveTextures; }

@@ -1,0 +1,47 @@
+// Writes the files of the data folder that the programs read, with the project's own writers:
+//   zq_datagen <data folder>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/gfxx/image_file.h"
+
+namespace {
+bool FolderMake(const std::string& path) {
+    std::string part;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!part.empty()) mkdir(part.c_str(), 0755);
+        }
+        if (i < path.size()) part += path[i];
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The null texture: a small white image, what a model group without a texture is drawn with.
+bool NullTextureWrite(const std::string& data) {
+    const int n = 8;
+    std::vector<uint8_t> px((size_t)n * n * 4, 255);
+    return Gfxx_BmpSave((data + "/System/tex_null.bmp").c_str(), px.data(), n, n);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: zq_datagen <data folder>\n");
+        return 2;
+    }
+    std::string data = argv[1];
+    if (!FolderMake(data + "/System")) {
+        std::fprintf(stderr, "zq_datagen: cannot make \"%s/System\"\n", data.c_str());
+        return 1;
+    }
+    if (!NullTextureWrite(data)) {
+        std::fprintf(stderr, "zq_datagen: cannot write the null texture\n");
+        return 1;
+    }
+    return 0;
+}
