@@ -151,12 +151,11 @@ void Lib_TestReset() {
     uint8_t* scratch = LibData.SkinBindScratch;
     auto* workers = LibData.CpuWorkers;
     auto* loader = LibData.Loader;
-    GfxTexture* nullTex = LibData.NullTexture;
+    if (LibData.NullTexture) Gfx_TextureRelease(LibData.NullTexture);
     LibDataFill(&LibData);
     LibData.SkinBindScratch = scratch;
     LibData.CpuWorkers = workers;
     LibData.Loader = loader;
-    LibData.NullTexture = nullTex;
     LibConfig = LIB_CONFIG();
     PolygonMax = 65000;
     VertexMax = 4 * 65000;

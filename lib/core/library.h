@@ -245,4 +245,5 @@ WinHandle LogWin_Handle();
 
 // Resets every global record to its state after static initialisation (tests).
 void Lib_TestReset();
+void MainLoop_TestReset();
 void LibInit_TestReset();

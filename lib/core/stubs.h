@@ -64,5 +64,3 @@ void Image_FreeAll();
 void LibTables_Make();
 void LibTables_Free();
 
-// main loop state for tests
-void MainLoop_TestReset();

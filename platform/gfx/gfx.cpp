@@ -4,6 +4,7 @@
 #include "platform/gfx/proof_run.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
 
 #include <atomic>
@@ -190,6 +191,16 @@ void FormatToGl(int format, GLenum& internal, GLenum& fmt, GLenum& type) {
 // ---- the system object ----
 GfxResult Gfx_Create() {
     if (g_failNext == 0) { g_failNext = -1; return GFX_E_FAIL; }
+#if defined(__SANITIZE_ADDRESS__)
+    // Mesa's software driver leaks a little when it unloads at exit; keeping it loaded keeps the
+    // leak checker's report to our own allocations.
+    static bool driverKept = false;
+    if (!driverKept) {
+        driverKept = true;
+        for (const char* name : {"swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            if (dlopen(name, RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL)) break;
+    }
+#endif
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         const char* d = SDL_getenv("DISPLAY");
         const char* w = SDL_getenv("WAYLAND_DISPLAY");
