@@ -107,7 +107,7 @@ void RectsRead() {
 }
 
 void ResetFailureShow(int hr) {
-    Shell_ErrorShow(hr == GFX_ERR_OUTOFVIDEOMEMORY ? GFX_ERR_OUTOFVIDEOMEMORY : SHELL_ERR_RESETFAILED, SHELL_MSG_FATAL);
+    Shell_ErrorShow(hr == GFX_ERR_OUTOFVIDEOMEMORY ? (int)GFX_ERR_OUTOFVIDEOMEMORY : (int)SHELL_ERR_RESETFAILED, SHELL_MSG_FATAL);
 }
 }  // namespace
 

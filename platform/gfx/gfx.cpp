@@ -327,8 +327,12 @@ GfxResult Gfx_Clear(GfxDevice* d, int flags, uint32_t argb, float z, int stencil
     if (!d) return GFX_ERR_INVALIDCALL;
     glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
     // Clearing covers the viewport only, as the callers expect.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(d->viewport.x, d->viewport.y, d->viewport.width, d->viewport.height);
+    bool whole = d->viewport.x <= 0 && d->viewport.y <= 0 && d->viewport.x + d->viewport.width >= d->width &&
+                 d->viewport.y + d->viewport.height >= d->height;
+    if (!whole) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(d->viewport.x, d->viewport.y, d->viewport.width, d->viewport.height);
+    }
     GLbitfield bits = 0;
     if (flags & GFX_CLEAR_TARGET) {
         glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f,
