@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release and the sanitizer presets and runs every test of both.
+# Installs what is missing, builds the release and the sanitizer presets and runs every test of both,
+# then the tests of the loader thread and of loads on it under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -11,3 +12,8 @@ for preset in release asan; do
   cmake --build "build/$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+# The thread sanitizer run covers the tests whose work crosses threads: the library's tests only.
+echo "=== tsan (loader thread) ==="
+cmake --preset tsan >/dev/null
+cmake --build build/tsan -j "$jobs" --target test_lib
+ctest --preset tsan -j "$jobs" -R 'LoaderTest|ModelLoadTest'

@@ -102,11 +102,10 @@ void LibDataFill(LIB_DATA* d) {
 // ---- public functions ----
 LIB_DATA::LIB_DATA() {
     LibDataFill(this);
-    CpuWorkers = new std::vector<CPU_WORKER>(8, CPU_WORKER{0, 0});
-    for (int i = 0; i < 8; ++i) (*CpuWorkers)[(size_t)i].index = i;
-    Loader = Loader_Start();
+    CpuWorkers_Create();
+    LibDataLoader_Construct();
     // No window exists yet: these only set their flags and log nothing.
-    CPU_PossessionSet(0);
+    ZQ.CPU_PossessionSet(false);
     ZQ.V_SyncSet(true);
 }
 
@@ -118,8 +117,7 @@ void LibData_Destruct() {
     Music_Shutdown();
     Sound_End();
     CurvedSurface_TablesFree();
-    delete LibData.CpuWorkers;
-    LibData.CpuWorkers = nullptr;
+    CpuWorkers_Destroy();
     if (LibData.NullTexture) Gfx_TextureRelease(LibData.NullTexture);
     LibData.NullTexture = nullptr;
 #ifdef ZQ_GAME_BUILD
@@ -142,8 +140,7 @@ void LibData_Destruct() {
         delete[] static_cast<uint8_t*>(p);
         p = nullptr;
     }
-    Loader_Stop(LibData.Loader);
-    LibData.Loader = nullptr;
+    LibDataLoader_Destroy();
 }
 
 void Lib_TestReset() {

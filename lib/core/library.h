@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "lib/core/media.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfxx/math.h"
 #include "platform/win/win.h"
@@ -93,6 +94,8 @@ public:
     char ProgramFolder[256];
     char DataFolder[256];
     char CaptureName[256];
+    // AVI capture settings: frames the movie advances per captured frame, and the frame range.
+    int CaptureFrameStep = 1, CaptureFirstFrame = 0, CaptureLastFrame = 300;
     float TextSize;
     float Ambient[3];
     int ClearColor[3];
@@ -107,6 +110,8 @@ public:
     // ---- studio state the library reads ----
     EDIT_VIEW EditViews[kEditModeCount][kEditViewCount];
     int EditModeModelFlags[kEditModeCount];
+    // ---- media playback (Media.Play, Media.Stop) ----
+    MEDIA_STATE Media;
 
     // ---- hooks each program defines ----
     void App_Frame();
@@ -116,6 +121,9 @@ public:
     // ---- start-up ----
     bool LibInit(void* instance);
     int CPU_InfoGet();
+    // CPU possession: only the studio's loop reads it (no 1 ms sleep per idle pass while set).
+    void CPU_PossessionSet(bool on);
+    bool CPU_PossessionGet();
 
     // ---- main loop, timing, fade ----
     void MainLoop();
@@ -140,11 +148,38 @@ public:
     void LogWin_Create();
     void LogWin_Move(int x, int y, int width, int height);
 
+    // ---- file dialogs (dialogs.h): bare names back, the chosen folder made current ----
+    const char* FileOpenDialog(WinHandle owner, const char* extension, const char* title, const char* defaultName);
+    const char* FileOpenDialogFilter(WinHandle owner, const char* filter, const char* title, const char* defaultName);
+    const char* FileOpenDialogMulti(WinHandle owner, const char* extension, const char* title, const char* defaultName);
+    const char* FileSaveDialog(WinHandle owner, const char* extension, const char* title, const char* defaultName);
+    bool FolderSelectDialog(char* path);
+    void FileDialogFolderSet(const char* folder);
+
+    // ---- camera, transforms, random numbers (camera.h has the maths) ----
+    void CameraEyeSet(float x, float y, float z);
+    void CameraTargetSet(float x, float y, float z);
+    Vec3 CameraEyeGet();
+    Vec3 CameraTargetGet();
+    void ViewApply();
+    Mat4 ProjectionGet();
+    Mat4 ViewGet();
+    Mat4 WorldGet();
+    Mat4 WorldViewProjGet();
+    Vec3 WorldToScreen(Vec3 point);
+    Vec3 WorldTo2D(float x, float y, float z);
+    void ShadowColorSet(float r, float g, float b, float a);
+    void ShadowColorGet(float* r, float* g, float* b, float* a);
+    int RandomInt(int n);
+    float RandomFloat(float x);
+
     Library();
 };
 
 struct CPU_WORKER;
 class LibDataLoader;
+struct Model3;
+struct MODEL3_RENDER;
 
 struct LIB_DATA {
     Vec3 Eye, Target, Up;
@@ -155,6 +190,10 @@ struct LIB_DATA {
     float ShadowColor[4];
     GfxTexture* NullTexture;
     int LogReady;
+    // The model table by model id and the render records beside it (slots never move: room for all
+    // 1024 ids is reserved before the first slot is added).
+    std::vector<Model3*> Model3Table;
+    std::vector<MODEL3_RENDER*> Model3RenderTable;
     std::vector<CPU_WORKER>* CpuWorkers;
     LibDataLoader* Loader;
     uint8_t* SkinBindScratch;
@@ -242,6 +281,7 @@ const char* LogWin_LineGet(int index);
 bool LogWin_Exists();
 void LogWin_TestReset();
 WinHandle LogWin_Handle();
+WinHandle LogWin_ListHandle();
 
 // Resets every global record to its state after static initialisation (tests).
 void Lib_TestReset();

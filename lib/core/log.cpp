@@ -1,53 +1,82 @@
-// The log window's lines and "_Log.txt", and the library's message box.
+// The log: the log window ("LogWin", a window of the layer with a list box, drawn inside the main
+// window), the lines of "_Log.txt" in the program folder, and the library's message box. Leans on
+// platform/win (windows, list box messages, message boxes) and platform/text.
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
+#include "platform/text/text.h"
 
 // ---- state ----
 namespace {
-std::mutex g_logMutex;                 // the loader thread logs too
-std::vector<std::string> g_lines;      // the list box's entries
-bool g_listExists = false;
+// The log outlives every other global: the library's teardown at exit still logs, and the loader
+// thread may be logging while it runs. So the state is made once and never destroyed, and from the
+// start of exit on (the window layer's globals may be gone) lines go to the file only.
+struct LogState {
+    std::recursive_mutex mutex;        // the file's first line logs itself from inside a line
+    std::vector<std::string> lines;    // every line the list was given
+    bool exiting = false;
+};
+LogState& Log() {
+    static LogState* state = new LogState();
+    return *state;
+}
+bool g_listExists = false;             // once made, the list is taken as existing, closed or not
 WinHandle g_logWindow = nullptr;
-int g_selected = -1;
+WinHandle g_list = nullptr;
 
-void FileWrite(const char* line);
-
-// Adds a line to the list and the file (the file's first line is its own notice).
-void LineAdd(const char* line) {
-    FileWrite(line);
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_lines.emplace_back(line);
-    g_selected = (int)g_lines.size() - 1;
+void ExitBegins() {
+    std::lock_guard<std::recursive_mutex> lock(Log().mutex);
+    Log().exiting = true;
 }
 
+// ---- internal helpers ----
 void FileWrite(const char* line) {
     if (!ZQ.ProgramFolder[0]) return;
-    char path[512];
+    char path[600];
     std::snprintf(path, sizeof path, "%s/%s", ZQ.ProgramFolder, "_Log.txt");
     if (!LibData.LogReady) {
-        FILE* f = std::fopen(path, "wb");
+        FILE* f = Text_FileOpen(path, "wb");
         if (!f) return;
         std::fclose(f);
         LibData.LogReady = 1;
         ZQ.LogPrint("ログファイルが使用できる状態になりました。");
     }
-    FILE* f = std::fopen(path, "ab");
+    FILE* f = Text_FileOpen(path, "ab");
     if (!f) return;
     std::fputs(line, f);
     std::fputc('\n', f);
     std::fclose(f);
 }
 
+// Adds a line to the list and selects it; a list whose window was closed takes nothing.
+void ListAdd(const char* line) {
+    if (Log().exiting || !Win_WindowExists(g_list)) return;
+    WinLong index = Win_MessageSend(g_list, LB_ADDSTRING, 0, (WinLong)line);
+    if (index >= 0) Win_MessageSend(g_list, LB_SETCURSEL, (WinParam)index, 0);
+}
+
 WinLong LogWinProc(WinHandle window, unsigned message, WinParam wParam, WinLong lParam) {
-    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
-        Win_WindowDestroy(window);
-        return 0;
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            Win_WindowDestroy(window);
+            return 0;
+        }
+        break;
+    case WM_SIZE: {
+        WinRect r{};
+        if (Win_WindowExists(g_list) && Win_WindowParent(g_list) == window && Win_WindowRectGet(window, &r))
+            Win_WindowMove(g_list, 0, 0, r.right - r.left - 8, r.bottom - r.top - 32, true);
+        break;
+    }
+    default:
+        break;
     }
     return Win_DefaultProc(window, message, wParam, lParam);
 }
@@ -56,26 +85,48 @@ WinLong LogWinProc(WinHandle window, unsigned message, WinParam wParam, WinLong 
 // ---- public functions ----
 void Library::LogPrint(const char* format, ...) {
     if (!g_listExists) return;
-    char line[256];
+    // One line of at most 255 bytes, cut at a character boundary.
+    char full[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    std::vsnprintf(full, sizeof full, format, args);
     va_end(args);
-    LineAdd(line);
+    char line[256];
+    Text_CopyUtf8(line, sizeof line, full);
+    // The line is never a format again: a '%' in it is written as it is.
+    LogState& log = Log();
+    std::lock_guard<std::recursive_mutex> lock(log.mutex);
+    FileWrite(line);
+    if (log.exiting) return;
+    log.lines.emplace_back(line);
+    ListAdd(line);
 }
 
 void Library::DebugPrint(const char*, ...) {}
 
 void Library::LogWin_Create() {
-    if (g_listExists) return;
+    LogState& log = Log();
+    std::lock_guard<std::recursive_mutex> lock(log.mutex);
+    if (Win_WindowExists(g_logWindow)) return;
+    static bool exitHandler = false;
+    if (!exitHandler) {
+        // Registered after every global was built, so it runs before any of them is destroyed.
+        exitHandler = true;
+        std::atexit(ExitBegins);
+    }
     Win_ClassRegister("LogWin", LogWinProc);
-    int fullH = Shell.screenHeight > 0 ? Shell.screenHeight : 720;
-    g_logWindow = Win_WindowCreate("LogWin", "Log", 0, 0, 292, fullH, nullptr, false);
+    // 292 pixels wide and as high as the full-screen client area, at the top left; the list inside.
+    int screenW = 0, screenH = 0;
+    Win_ScreenSizeGet(&screenW, &screenH);
+    g_logWindow = Win_WindowCreate("LogWin", "Log", 0, 0, 292, screenH, nullptr, false);
+    g_list = Win_WindowCreate("LISTBOX", "", 0, 0, 292, screenH + 32, g_logWindow, false);
+    // A window opened again shows what was logged before.
+    for (const std::string& l : log.lines) ListAdd(l.c_str());
     g_listExists = true;
 }
 
 void Library::LogWin_Move(int x, int y, int width, int height) {
-    if (g_logWindow) Win_WindowMove(g_logWindow, x, y, width, height, true);
+    if (Win_WindowExists(g_logWindow)) Win_WindowMove(g_logWindow, x, y, width, height, true);
 }
 
 int Library::MessageShow(const char* text) {
@@ -86,22 +137,23 @@ int Library::MessageShow(const char* text) {
 
 bool LogWin_Exists() { return g_listExists; }
 WinHandle LogWin_Handle() { return Win_WindowExists(g_logWindow) ? g_logWindow : nullptr; }
+WinHandle LogWin_ListHandle() { return Win_WindowExists(g_list) ? g_list : nullptr; }
 
 int LogWin_LineCount() {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    return (int)g_lines.size();
+    std::lock_guard<std::recursive_mutex> lock(Log().mutex);
+    return (int)Log().lines.size();
 }
 
 const char* LogWin_LineGet(int index) {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    if (index < 0 || index >= (int)g_lines.size()) return nullptr;
-    return g_lines[(size_t)index].c_str();
+    std::lock_guard<std::recursive_mutex> lock(Log().mutex);
+    if (index < 0 || index >= (int)Log().lines.size()) return nullptr;
+    return Log().lines[(size_t)index].c_str();
 }
 
 void LogWin_TestReset() {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    g_lines.clear();
+    std::lock_guard<std::recursive_mutex> lock(Log().mutex);
+    Log().lines.clear();
     g_listExists = false;
     g_logWindow = nullptr;
-    g_selected = -1;
+    g_list = nullptr;
 }

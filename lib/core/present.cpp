@@ -62,6 +62,7 @@ void StudioPresent() {
 }  // namespace
 
 void LIB_DATA::Shell_RenderPresent() {
+    Media_Update();   // media move on by the clock; a video paints itself; an end is reported
     if (Media_VideoPlaying()) return;
     if (!Shell.device) return;
     if (Shell.DeviceLost) {

@@ -5,22 +5,11 @@
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
 
-// sound and media
-void Music_Init();
-void Music_Shutdown();
-void Sound_Init();
-void Sound_End();
-bool Media_VideoPlaying();
-void Media_WindowMove(int x, int y, int width, int height);
-bool Media_Looping();
-void Media_Restart();
-void Media_Stop();
-
-// capture
-int AVI_CaptureRateGet();          // frames per second of the running capture
-bool AVI_CaptureOpen();
-void Capture_SettingsDefault();    // frame step 1, first frame 0, last frame 300
-void AVI_FrameCapture();           // present path: append the presented back buffer
+// sound, media, music and capture (written: their headers)
+#include "lib/core/capture.h"
+#include "lib/core/media.h"
+#include "lib/core/music.h"
+#include "lib/core/sound.h"
 
 // renderer
 void Render_Frame();
@@ -45,7 +34,13 @@ void Obj2_DeleteMarked();
 void MovieData_PlayStateSet(int state);
 void CurvedSurface_TablesBuild();
 void CurvedSurface_TablesFree();
-GfxTexture* Texture_Load(const char* path);
+GfxTexture* Texture_Load(const char* path);   // lib/core/texture_file.h
+// the model load's finishing steps (bones, skinning and normals)
+struct Model3;
+bool Model3_BoneRestMatrices(Model3* model, int id);
+bool Model3_BonePositionsStore(Model3* model);
+void Model3_NormalCalc(Model3* model);
+bool Model3_MotionChange(Model3* model, int motion, float seconds);
 
 // teardown of the pools, in the order the teardown frees them
 void MapData_FreeAll();

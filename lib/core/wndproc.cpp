@@ -6,11 +6,12 @@
 #include "platform/win/clock.h"
 
 namespace {
-// A packed 16-bit coordinate as the message carries it; values above 10000 are negative positions
-// of a captured cursor (65535 subtracted).
+// A packed 16-bit coordinate as the message carries it; values above 10000 are negative positions of a
+// captured cursor. The word holds the position's low 16 bits (-1 is 65535), so 65536 comes off: taking
+// 65535 would put every position left of or above the window one pixel too far right or down.
 int Coordinate(int half) {
     int v = half & 0xFFFF;
-    if (v > 10000) v -= 65535;
+    if (v > 10000) v -= 65536;
     return v;
 }
 
@@ -53,10 +54,18 @@ WinLong LIB_DATA::Lib_MsgProc(WinHandle window, unsigned message, WinParam wPara
         Shell_WindowClose();
         return 0;
     case WM_SETCURSOR:
+        // Hides the system cursor over the window, leaving the device cursor when it is to be shown.
+        // The cursor shape is set, not the display counter, which would sink on every mouse move.
         if (ActiveGet() && !Shell.Windowed) {
-            Win_CursorShow(false);
-            if (Shell.ShowCursorFullScreen) Win_CursorShow(true);
+            Win_CursorVisibleSet(Shell.ShowCursorFullScreen != 0);
             return 1;
+        }
+        break;
+    case WM_GETMINMAXINFO:
+        if (lParam) {
+            WinMinMaxInfo* info = reinterpret_cast<WinMinMaxInfo*>(lParam);
+            info->minTrackSize.x = 100;
+            info->minTrackSize.y = 100;
         }
         break;
     case WM_NCHITTEST:

@@ -1,7 +1,9 @@
 // The device over OpenGL 3.3 core: context, the screen framebuffer object, clear, present, read-back,
 // lost-device emulation for tests, and textures with a system-memory copy uploaded on demand.
 #include "platform/gfx/gfx.h"
+#include "platform/gfx/fixed.h"
 #include "platform/gfx/proof_run.h"
+#include "platform/gfx/transform.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -53,6 +55,7 @@ std::atomic<int> g_liveTextures{0};
 std::mutex g_deadMutex;
 std::vector<GLuint> g_deadNames;   // GL names of textures released off the main thread
 GfxDevice* g_device = nullptr;
+void (*g_guiHook)(GfxDevice*, int, int) = nullptr;
 
 // ---- internal helpers ----
 void DeadNamesFlush() {
@@ -281,6 +284,8 @@ void Gfx_DeviceRelease(GfxDevice* d) {
     if (!d) return;
     SDL_GL_MakeCurrent(d->window, d->context);
     DeadNamesFlush();
+    GfxFixed_DeviceRelease(d);
+    Gfx_TransformsReset(d);
     for (auto& v : d->views) {
         glDeleteFramebuffers(1, &v.second.fbo);
         glDeleteTextures(1, &v.second.tex);
@@ -298,6 +303,9 @@ GfxResult Gfx_DeviceReset(GfxDevice* d, GfxPresentParams* params) {
     if (!d || !params) return GFX_ERR_INVALIDCALL;
     if (d->lostTests > 0) return GFX_ERR_DEVICELOST;
     d->lostTests = -1;
+    // A reset brings every state of the device back to its defaults.
+    GfxFixed_DeviceReset(d);
+    Gfx_TransformsReset(d);
     ParamsApply(d, params);
     return GFX_OK;
 }
@@ -316,6 +324,7 @@ GfxResult Gfx_DeviceCapsGet(GfxDevice* d, GfxCaps* caps) {
 GfxResult Gfx_BeginScene(GfxDevice* d) {
     if (!d) return GFX_ERR_INVALIDCALL;
     DeadNamesFlush();
+    GfxFixed_DeadFlush();
     glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
     d->sceneSincePresent = true;
     return GFX_OK;
@@ -408,7 +417,10 @@ GfxResult Gfx_Present(GfxDevice* d, const WinRect* src, const WinRect* dst, WinH
         }
         glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
     }
-    if (toMain) SDL_GL_SwapWindow(d->window);
+    if (toMain) {
+        if (g_guiHook) g_guiHook(d, cw, ch);
+        SDL_GL_SwapWindow(d->window);
+    }
     ++g_presents;
     if (d->sceneSincePresent) {
         d->sceneSincePresent = false;
@@ -441,6 +453,8 @@ unsigned Gfx_WindowTextureGet(GfxDevice* d, WinHandle window, int* width, int* h
     if (height) *height = it->second.height;
     return it->second.tex;
 }
+
+void Gfx_GuiDrawHookSet(void (*hook)(GfxDevice*, int, int)) { g_guiHook = hook; }
 
 void Gfx_FillRect2D(GfxDevice* d, float x0, float y0, float x1, float y1, uint32_t argb) {
     if (!d) return;

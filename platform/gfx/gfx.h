@@ -98,6 +98,10 @@ bool Gfx_BackBufferRead(GfxDevice* device, int x, int y, int width, int height, 
 // The texture a layer window last received through Present (0 when none): a GL texture name.
 unsigned Gfx_WindowTextureGet(GfxDevice* device, WinHandle window, int* width, int* height);
 
+// Draws the user interface over the main window: called by Present after the back buffer has been copied
+// into the main window and before the swap, with the window's client size. Null removes it.
+void Gfx_GuiDrawHookSet(void (*hook)(GfxDevice* device, int width, int height));
+
 // A filled rectangle in back-buffer pixels, alpha-blended (the fade and simple overlays).
 void Gfx_FillRect2D(GfxDevice* device, float x0, float y0, float x1, float y1, uint32_t argb);
 

@@ -4,6 +4,7 @@
 #include <stb/stb_image.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/text/text.h"
@@ -92,4 +93,176 @@ bool Gfxx_ImageLoad(const char* path, GfxxImage* image) {
     unsigned char* rgba = stbi_load_from_file(f, &w, &h, &channels, 4);
     std::fclose(f);
     return FromStb(rgba, w, h, channels, image);
+}
+
+// ---- image files as textures ----
+namespace {
+uint32_t Le16(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8); }
+uint32_t Le32(const uint8_t* p) { return Le16(p) | (Le16(p + 2) << 16); }
+
+// The file's kind by its first bytes; -1 for kinds the device's helper never read. Whatever has no
+// signature is tried as TGA, the one format without one.
+int FileKind(const uint8_t* d, size_t n) {
+    auto starts = [&](const char* sig, size_t len) { return n >= len && std::memcmp(d, sig, len) == 0; };
+    if (starts("BM", 2)) return GFXX_IFF_BMP;
+    if (starts("\x89PNG", 4)) return GFXX_IFF_PNG;
+    if (starts("\xFF\xD8\xFF", 3)) return GFXX_IFF_JPG;
+    if (starts("#?RADIANCE", 10) || starts("#?RGBE", 6)) return GFXX_IFF_HDR;
+    if (starts("P5", 2) || starts("P6", 2)) return GFXX_IFF_PPM;
+    if (starts("GIF8", 4) || starts("8BPS", 4) || starts("\x53\x80\xF6\x34", 4) || starts("DDS ", 4)) return -1;
+    return GFXX_IFF_TGA;
+}
+
+// The pixel format the file stores, as the image information reports it.
+int SourceFormat(int kind, const uint8_t* d, size_t n, int channels) {
+    switch (kind) {
+    case GFXX_IFF_BMP: {
+        if (n < 30) return GFX_FMT_UNKNOWN;
+        uint32_t headerSize = Le32(d + 14);
+        int bpp = headerSize == 12 ? (int)Le16(d + 24) : (int)Le16(d + 28);
+        uint32_t compression = headerSize == 12 || n < 34 ? 0 : Le32(d + 30);
+        bool masks = compression == 3 || compression == 6;
+        uint32_t alphaMask = masks && (headerSize >= 56 || compression == 6) && n >= 70 ? Le32(d + 66) : 0;
+        if (bpp == 32) return alphaMask ? GFX_FMT_A8R8G8B8 : GFX_FMT_X8R8G8B8;
+        if (bpp == 24) return GFX_FMT_R8G8B8;
+        if (bpp == 16) {
+            if (masks && n >= 58 && Le32(d + 54) == 0xF800) return GFX_FMT_R5G6B5;
+            return alphaMask ? GFX_FMT_A1R5G5B5 : GFX_FMT_X1R5G5B5;
+        }
+        return GFXX_FMT_P8;
+    }
+    case GFXX_IFF_TGA: {
+        if (n < 18) return GFX_FMT_UNKNOWN;
+        int type = d[2], bpp = d[16];
+        if (type == 1 || type == 9) return GFXX_FMT_P8;
+        if (type == 3 || type == 11) return GFX_FMT_L8;
+        if (bpp == 32) return GFX_FMT_A8R8G8B8;
+        if (bpp == 24) return GFX_FMT_R8G8B8;
+        return GFX_FMT_X1R5G5B5;
+    }
+    case GFXX_IFF_PNG:
+        if (n < 26) return GFX_FMT_UNKNOWN;
+        switch (d[25]) {
+        case 0: return GFX_FMT_L8;
+        case 3: return GFXX_FMT_P8;
+        case 4: return GFXX_FMT_A8L8;
+        case 6: return GFX_FMT_A8R8G8B8;
+        default: return GFX_FMT_R8G8B8;
+        }
+    case GFXX_IFF_JPG: return channels == 1 ? GFX_FMT_L8 : GFX_FMT_X8R8G8B8;
+    case GFXX_IFF_PPM: return d[1] == '5' ? GFX_FMT_L8 : GFX_FMT_X8R8G8B8;
+    case GFXX_IFF_HDR: return GFXX_FMT_A32B32G32R32F;
+    default: return GFX_FMT_UNKNOWN;
+    }
+}
+
+// Formats whose pixels carry no alpha: their texels are opaque whatever the decoder made of the spare byte.
+bool FormatOpaque(int format) {
+    return format == GFX_FMT_X8R8G8B8 || format == GFX_FMT_R8G8B8 || format == GFX_FMT_R5G6B5 ||
+           format == GFX_FMT_X1R5G5B5 || format == GFX_FMT_L8 || format == GFXX_FMT_A32B32G32R32F;
+}
+
+int PowerOfTwoAtLeast(int v) {
+    int p = 1;
+    while (p < v && p < kGfxxTextureMaxSide) p <<= 1;
+    return p;
+}
+}  // namespace
+
+bool Gfxx_ImageDecode(const uint8_t* data, size_t size, GfxxImage* image, GfxxImageInfo* info) {
+    if (!data || size == 0 || size > 0x3FFFFFFF || !image) return false;
+    int kind = FileKind(data, size);
+    if (kind < 0) return false;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(data, (int)size, &w, &h, &channels)) return false;
+    if (w <= 0 || h <= 0 || w > kGfxxImageMaxSide || h > kGfxxImageMaxSide || (int64_t)w * h > (int64_t)64 << 20)
+        return false;
+    unsigned char* rgba = stbi_load_from_memory(data, (int)size, &w, &h, &channels, 4);
+    if (!FromStb(rgba, w, h, channels, image)) return false;
+    int format = SourceFormat(kind, data, size, channels);
+    if (FormatOpaque(format))
+        for (size_t i = 3; i < image->bgra.size(); i += 4) image->bgra[i] = 255;
+    if (info) {
+        info->width = w;
+        info->height = h;
+        info->depth = 1;
+        info->mipLevels = 1;
+        info->format = format;
+        info->resourceType = GFXX_RTYPE_TEXTURE;
+        info->fileFormat = kind;
+    }
+    return true;
+}
+
+bool Gfxx_TextureFillPoint(GfxTexture* texture, int level, const uint8_t* bgra, int w, int h) {
+    int tw = 0, th = 0, format = 0;
+    if (!texture || !bgra || w <= 0 || h <= 0 || !Gfx_TextureDescGet(texture, level, &tw, &th, &format)) return false;
+    if (Gfx_FormatBytes(format) != 4) return false;
+    GfxLockedRect lr;
+    if (Gfx_TextureLock(texture, level, &lr, nullptr, 0) != GFX_OK) return false;
+    std::vector<int> columns((size_t)tw);
+    for (int x = 0; x < tw; ++x) columns[(size_t)x] = (int)((int64_t)w * x / tw);
+    for (int y = 0; y < th; ++y) {
+        int sy = (int)((int64_t)h * y / th);
+        const uint8_t* src = bgra + (size_t)sy * w * 4;
+        uint8_t* dst = (uint8_t*)lr.bits + (size_t)y * lr.pitch;
+        for (int x = 0; x < tw; ++x) std::memcpy(dst + (size_t)x * 4, src + (size_t)columns[(size_t)x] * 4, 4);
+    }
+    Gfx_TextureUnlock(texture, level);
+    return true;
+}
+
+GfxResult Gfxx_TextureCreateFromMemoryEx(GfxDevice* device, const uint8_t* data, size_t size, int width, int height,
+                                         int levels, int usage, int format, int pool, unsigned, unsigned,
+                                         uint32_t colourKey, GfxxImageInfo* info, GfxTexture** out) {
+    if (!out) return GFX_ERR_INVALIDCALL;
+    *out = nullptr;
+    if (format == GFX_FMT_UNKNOWN) format = GFX_FMT_A8R8G8B8;
+    if (format != GFX_FMT_A8R8G8B8 && format != GFX_FMT_X8R8G8B8) return GFX_ERR_INVALIDCALL;
+    GfxxImage image;
+    GfxxImageInfo got{};
+    if (!Gfxx_ImageDecode(data, size, &image, &got)) return GFX_ERR_INVALIDCALL;
+    if (colourKey) {
+        for (size_t i = 0; i < image.bgra.size(); i += 4) {
+            uint8_t* p = &image.bgra[i];
+            uint32_t argb = (uint32_t)p[3] << 24 | (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+            if (argb == colourKey) p[0] = p[1] = p[2] = p[3] = 0;
+        }
+    }
+    int tw = width <= 0 ? PowerOfTwoAtLeast(image.width) : width;
+    int th = height <= 0 ? PowerOfTwoAtLeast(image.height) : height;
+    if (tw > kGfxxTextureMaxSide || th > kGfxxTextureMaxSide) return GFX_ERR_INVALIDCALL;
+    GfxTexture* t = nullptr;
+    GfxResult r = Gfx_TextureCreate(device, tw, th, levels <= 0 ? 0 : levels, usage, format, pool, &t);
+    if (r != GFX_OK) return r;
+    for (int l = 0; l < Gfx_TextureLevelCount(t); ++l) Gfxx_TextureFillPoint(t, l, image.bgra.data(), image.width, image.height);
+    if (info) *info = got;
+    *out = t;
+    return GFX_OK;
+}
+
+GfxResult Gfxx_TextureCreateFromFileEx(GfxDevice* device, const char* path, int width, int height, int levels,
+                                       int usage, int format, int pool, unsigned filter, unsigned mipFilter,
+                                       uint32_t colourKey, GfxxImageInfo* info, GfxTexture** out) {
+    if (out) *out = nullptr;
+    std::vector<uint8_t> bytes;
+    if (!path || !Gfxx_FileRead(path, &bytes, (size_t)1 << 30)) return GFX_ERR_NOTFOUND;
+    return Gfxx_TextureCreateFromMemoryEx(device, bytes.data(), bytes.size(), width, height, levels, usage, format,
+                                          pool, filter, mipFilter, colourKey, info, out);
+}
+
+bool Gfxx_FileRead(const char* path, std::vector<uint8_t>* out, size_t maxBytes) {
+    if (!path || !out) return false;
+    FILE* f = Text_FileOpen(path, "rb");
+    if (!f) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && (size_t)size <= maxBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out->resize((size_t)size);
+        ok = size == 0 || std::fread(out->data(), 1, (size_t)size, f) == (size_t)size;
+    }
+    std::fclose(f);
+    if (!ok) out->clear();
+    return ok;
 }

@@ -20,6 +20,7 @@ struct WinMsg {
     WinParam wParam;
     WinLong lParam;
     uint32_t time;
+    WinPoint pt;          // cursor position when posted, in the main window's client coordinates
 };
 
 // Message numbers (the values the message procedures compare against).
@@ -41,6 +42,16 @@ enum : unsigned {
 
 enum { MEDIA_MODE_STOP = 525 };
 
+// List box messages and results.
+enum : unsigned {
+    LB_ADDSTRING = 0x0180, LB_DELETESTRING = 0x0182, LB_RESETCONTENT = 0x0184, LB_SETCURSEL = 0x0186,
+    LB_GETCURSEL = 0x0188, LB_GETTEXT = 0x0189, LB_GETTEXTLEN = 0x018A, LB_GETCOUNT = 0x018B,
+};
+enum { LB_ERR = -1 };
+
+// WM_GETMINMAXINFO's record (lParam points to it).
+struct WinMinMaxInfo { WinPoint reserved, maxSize, maxPosition, minTrackSize, maxTrackSize; };
+
 // WM_SIZE kinds, WM_ACTIVATE states, mouse-key flags, hit-test and power codes.
 enum { SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2 };
 enum { WA_INACTIVE = 0, WA_ACTIVE = 1 };
@@ -54,17 +65,18 @@ enum { WHEEL_DELTA = 120 };
 enum : int {
     VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04,
     VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12,
-    VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
+    VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B, VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22,
     VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
     VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
     VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SEPARATOR = 0x6C, VK_SUBTRACT = 0x6D,
-    VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
+    VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F10 = 0x79, VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91,
     VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD, VK_OEM_PERIOD = 0xBE,
     VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
     VK_OEM_102 = 0xE2,
 };
 
-// Packing helpers as the message procedures read them.
+// Packing helpers as the message procedures read them. A negative coordinate keeps its 16 low bits
+// (-1 is 65535), as the system packs a captured cursor outside the window.
 inline WinLong Win_MakeLong(int low, int high) { return (WinLong)(uint32_t)(((uint32_t)(uint16_t)low) | ((uint32_t)(uint16_t)high << 16)); }
 inline int Win_LowWord(uintptr_t v) { return (int)(v & 0xFFFF); }
 inline int Win_HighWord(uintptr_t v) { return (int)((v >> 16) & 0xFFFF); }
@@ -92,6 +104,7 @@ void Win_WindowMove(WinHandle window, int x, int y, int width, int height, bool 
 void Win_WindowShow(WinHandle window, bool show);
 bool Win_WindowVisible(WinHandle window);
 bool Win_WindowMinimised(WinHandle window);
+WinHandle Win_WindowParent(WinHandle window);
 void* Win_WindowUserData(WinHandle window);
 void Win_WindowUserDataSet(WinHandle window, void* data);
 // The native window behind the main window (an SDL_Window*, for platform/gfx only).
@@ -109,11 +122,25 @@ WinLong Win_DefaultProc(WinHandle window, unsigned message, WinParam wParam, Win
 // Turns the pending system (SDL) events into queued messages; Peek and Get call it.
 void Win_EventsPump();
 
+// ---- keyboard focus ----
+// The window that receives key messages: the main window, or a window of the layer the user clicked.
+WinHandle Win_FocusGet();
+void Win_FocusSet(WinHandle window);
+
+// ---- dropped files ----
+// A window that accepts files gets WM_DROPFILES with a drop handle in wParam.
+void Win_DragAcceptFiles(WinHandle window, bool accept);
+// index -1: the number of files; otherwise copies that file's path (cut at a character boundary) and
+// returns its length in bytes, 0 when there is no such file.
+int Win_DragQueryFile(WinParam drop, int index, char* path, int size);
+void Win_DragFinish(WinParam drop);
+
 // ---- mouse and cursor ----
 void Win_CaptureSet(WinHandle window);
 void Win_CaptureRelease();
 WinHandle Win_CaptureGet();
 int  Win_CursorShow(bool show);            // display counter as the system keeps it
+void Win_CursorVisibleSet(bool visible);   // the cursor shape over the window (no counter): null or arrow
 void Win_CursorClip(const WinRect* rect);  // null releases
 bool Win_CursorPosGet(WinPoint* screenPoint);
 
@@ -134,12 +161,19 @@ void Win_ScriptAnswersClear();
 bool Win_ScriptAnswerPop(char* answer, int size);     // for dialogs of other layers
 // Where the layer reports what it showed and answered (the library's log).
 void Win_ReportSinkSet(void (*sink)(const char* line));
+// Reports one line to stderr and the sink (boxes, dialogs and their answers).
+void Win_ReportLine(const char* line);
 
 // ---- tests ----
 // Queues an SDL event made from the arguments, as if the user had done it (kinds below).
 enum WinSynthKind { WSYN_KEYDOWN, WSYN_KEYUP, WSYN_MOUSEDOWN, WSYN_MOUSEUP, WSYN_MOUSEMOVE, WSYN_WHEEL,
-                    WSYN_CLOSE, WSYN_FOCUS_GAINED, WSYN_FOCUS_LOST, WSYN_RESIZED };
+                    WSYN_CLOSE, WSYN_FOCUS_GAINED, WSYN_FOCUS_LOST, WSYN_RESIZED, WSYN_MINIMIZED, WSYN_EXPOSED,
+                    WSYN_MOVED, WSYN_QUIT };
 // key: an SDL scancode; button: 1 left, 2 middle, 3 right; x, y client coordinates (may be outside).
-void Win_SynthEvent(WinSynthKind kind, int keyOrButton, int x, int y, bool repeat = false);
+// The mouse button events carry `clicks` as the system counts them (2 for the second press of a double click).
+void Win_SynthEvent(WinSynthKind kind, int keyOrButton, int x, int y, bool repeat = false, int clicks = 1);
+// Typed text (UTF-8), as a text-input event; files dropped on the main window.
+void Win_SynthText(const char* utf8);
+void Win_SynthDrop(const char* const* paths, int count);
 // Reset the layer to its start (windows, queue, capture, scripted answers), for tests.
 void Win_Reset();
