@@ -141,6 +141,18 @@ inline void Bin_WF64(BinWriter* w, double d) {
     Bin_W32(w, (uint32_t)(u >> 32));
 }
 void Bin_WBytes(BinWriter* w, const void* bytes, size_t n);
+// Unchecked little-endian stores into room taken once with Bin_WriteRoom.
+inline void Bin_StoreU32(uint8_t* p, uint32_t v) {
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+    p[2] = (uint8_t)(v >> 16);
+    p[3] = (uint8_t)(v >> 24);
+}
+inline void Bin_StoreF32(uint8_t* p, float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    Bin_StoreU32(p, u);
+}
 // int32 length and the bytes; the CP932 form converts UTF-8 text and keeps at most `maxBytes` bytes
 // (cut at a character boundary).
 void Bin_WStringRaw(BinWriter* w, const char* text, int length);

@@ -6,6 +6,9 @@
 #include "lib/core/loader.h"
 #include "lib/core/shell.h"
 #include "lib/core/stubs.h"
+#include "lib/render/light.h"
+#include "lib/render/render_frame.h"
+#include "lib/render/text.h"
 
 // ---- state, in the order static initialisation builds it ----
 std::recursive_mutex LibLock;
@@ -15,11 +18,15 @@ const FORMAT_VERSIONS FormatVersions = {
     2021000, 2021000, 65000, kBaseWidth, kBaseHeight,
 };
 
+std::vector<TEXT_ENTRY> TextQueue;
 LIB_DATA LibData;
+RENDERER Renderer;
 Library ZQ;
+IMAGE_HANDLE_TABLE ImageHandles;
 LIB_CONFIG LibConfig;
 int PolygonMax = 65000;
 int VertexMax = 4 * 65000;
+LIGHT_DATA LightData;
 
 int RenderViewIndex = 0;
 MODE_SCREEN ModeScreenSettings[kEditModeCount];
@@ -164,4 +171,12 @@ void Lib_TestReset() {
     std::memset(ModeScreenSettings, 0, sizeof ModeScreenSettings);
     MainLoop_TestReset();
     Shell_StateReset();
+    Image_FreeAll();
+    ImageHandles = IMAGE_HANDLE_TABLE();
+    Text_TestReset();
+    Draw2D_TestReset();
+    RenderTex_TestReset();
+    Render_TestReset();
+    Chara_FreeAll();
+    Light_TestReset();
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "lib/core/image_pool.h"
 #include "lib/core/media.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfxx/math.h"
@@ -180,6 +181,8 @@ struct CPU_WORKER;
 class LibDataLoader;
 struct Model3;
 struct MODEL3_RENDER;
+struct CHARA_OBJECT;
+struct CHARA_RENDER;
 
 struct LIB_DATA {
     Vec3 Eye, Target, Up;
@@ -190,10 +193,17 @@ struct LIB_DATA {
     float ShadowColor[4];
     GfxTexture* NullTexture;
     int LogReady;
+    // The 2D image pool by handle, and the second pool: handle ints (-1 free) and records beside them.
+    std::vector<IMAGE_DATA> Images;
+    std::vector<int*> ImagePool2Handles;
+    std::vector<IMAGE_DATA*> ImagePool2;
     // The model table by model id and the render records beside it (slots never move: room for all
     // 1024 ids is reserved before the first slot is added).
     std::vector<Model3*> Model3Table;
     std::vector<MODEL3_RENDER*> Model3RenderTable;
+    // Character objects and their render companions, same index, never shrinking while the library runs.
+    std::vector<CHARA_OBJECT*> CharaList;
+    std::vector<CHARA_RENDER*> CharaRender;
     std::vector<CPU_WORKER>* CpuWorkers;
     LibDataLoader* Loader;
     uint8_t* SkinBindScratch;

@@ -18,6 +18,7 @@
 #include "lib/model/model3.h"
 #include "lib/model/model_load.h"
 #include "platform/gfx/gfx.h"
+#include "platform/text/text.h"
 
 // ---- state ----
 namespace {
@@ -36,9 +37,7 @@ void PriorityLower() {
     if (errno == 0) setpriority(PRIO_PROCESS, (id_t)tid, nice + 2);
 }
 
-void TextCopy(char* field, size_t size, const char* text) {
-    std::snprintf(field, size, "%s", text ? text : "");
-}
+void TextCopy(char* field, size_t size, const char* text) { Text_CopyUtf8(field, (int)size, text ? text : ""); }
 
 void LibDataLoader_Run(LibDataLoader* l) {
     while (l->state.load() == LOADER_RUNNING) {
@@ -191,7 +190,14 @@ void LibDataLoader_Stop() {
 void LibDataLoader_QueueWait() {
     LibDataLoader* l = LibData.Loader;
     if (!l || LibDataLoader_OnThread()) return;
-    while (l->count.load() > 0 && l->state.load() == LOADER_RUNNING && !l->suspended.load()) SleepMs(1);
+    while (l->count.load() > 0) {
+        if (l->state.load() != LOADER_RUNNING) {
+            // Nothing serves the queue: its requests are dropped, so none can outlive the slot it names.
+            LibDataLoader_Clear();
+            return;
+        }
+        SleepMs(1);
+    }
 }
 
 void LibDataLoader_Destroy() {
@@ -200,11 +206,6 @@ void LibDataLoader_Destroy() {
     // Whatever is still queued is loaded first, so the thread never outlives a request it holds.
     l->suspended.store(0);
     LibDataLoader_QueueWait();
-    if (l->state.load() != LOADER_RUNNING) {
-        std::lock_guard<std::recursive_mutex> lock(LibLock);
-        l->queue.clear();
-        l->count.store(0);
-    }
     LibDataLoader_Stop();
     LibDataLoader_Clear();
     if (l->state.load() == LOADER_STOPPED || !l->thread) {

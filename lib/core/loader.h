@@ -68,8 +68,9 @@ void LibDataLoader_Withdraw(int id);
 int  LibDataLoader_MessageShow(const char* text);
 void LibDataLoader_MessagesShow();
 
-// Waits (1 ms sleeps) until no load is queued; the frees of models, 3D maps and map sets call it.
-// Gives up when the thread does not run, since nothing would empty the queue then.
+// Waits (1 ms sleeps) until no load is queued; the frees of models, 3D maps and map sets call it. When the
+// thread does not run nothing would empty the queue: the requests are dropped instead. A suspended thread
+// is waited for.
 void LibDataLoader_QueueWait();
 
 // ---- CPU workers (LibData.CpuWorkers) ----

@@ -11,25 +11,40 @@
 #include "lib/core/music.h"
 #include "lib/core/sound.h"
 
+// renderer (written: their headers)
+#include "lib/core/image_pool.h"
+#include "lib/render/light.h"
+#include "lib/render/overlay.h"
+#include "lib/render/primitives.h"
+#include "lib/render/draw_list.h"
+#include "lib/render/passes.h"
+#include "lib/render/render_frame.h"
+#include "lib/render/render_target.h"
+#include "lib/render/text.h"
+
+// scene content (written: their headers)
+#include "lib/scene/animation.h"
+#include "lib/scene/chara.h"
+#include "lib/model/draw_data.h"
+#include "lib/model/model_draw.h"
+
+// bones, motions, skinning and the displaced copy (written: their headers)
+#include "lib/model/displacement.h"
+#include "lib/model/motion.h"
+#include "lib/model/skinning.h"
+
 // renderer
-void Render_Frame();
-void Screen_BrightnessSet(float level);
-void Font_Create(float size);
-void Font_DeviceRelease();
 void RenderHLSL_ResourcesRelease();
-void Draw3D_Set(int on);
 void ShadowQuad_Refill();
 void ToonTexture_Load();
 void Projection_DeviceDefaultSet(float fovY, float aspect, float zNear, float zFar);
 
 // models and scene content
-void Animation_AdvanceAll();
 void Model3_RenderPoll();          // main loop: mark finished background loads ready
 void Model3_LoaderPump();
 void Obj2_KeyUpdateAll();
 void Model2_UpdateAll();
 void Obj3_UpdateAll();
-void Model3_Update();
 void Obj2_DeleteMarked();
 void MovieData_PlayStateSet(int state);
 void CurvedSurface_TablesBuild();
@@ -37,10 +52,7 @@ void CurvedSurface_TablesFree();
 GfxTexture* Texture_Load(const char* path);   // lib/core/texture_file.h
 // the model load's finishing steps (bones, skinning and normals)
 struct Model3;
-bool Model3_BoneRestMatrices(Model3* model, int id);
 bool Model3_BonePositionsStore(Model3* model);
-void Model3_NormalCalc(Model3* model);
-bool Model3_MotionChange(Model3* model, int motion, float seconds);
 
 // teardown of the pools, in the order the teardown frees them
 void MapData_FreeAll();
@@ -50,10 +62,30 @@ void EffectInstance_FreeAll();
 void Obj2_FreeAll();
 void Model2_FreeAll();
 void Model3_ReleaseAll();
-void Chara_FreeAll();
 void Map2_Free();
 void Map3_FreeAll();
-void Image_FreeAll();
+
+// scene content drawn by the 2D overlay pass, in its order
+void Model2_DrawAll();
+void Obj2_DrawAll();
+int MovieData_PlayStateGet();                  // 0 at start, 1 playing, 2 stopped
+int MovieData_ActiveGet();                     // 1 once a movie is loaded
+void MovieData_ImageTracksDraw();              // the image tracks of the movie, in track order
+int MovieData_TrackCount();
+const char* MovieData_MessageTrackText(int track);   // the line a message track shows now, else null
+void Effect_Draw2D();
+void Particle_DrawAll();
+
+// per-update clocks of the scene content (animation step), in its order
+void Movie_FrameProcess();
+void Obj2_AnimationStep();          // every 2D object's clock with its key search and wrap
+void Model2_AnimationStep();        // every 2D bone model slot's clock
+void Effect_InstanceAdvance(float frames);
+void Particle_Update(float frames);
+void Obj3_AnimationStep();          // every composite object's motion clock
+// effect instances placed by the frame renderer, and the composite objects' parts
+void Effect_ModelPlace();           // places the model parts of playing effects on their character objects
+void Obj3_PartsDraw();              // every loaded composite object's parts 1.. (not part 0)
 
 // library-wide tables made by start-up
 void LibTables_Make();

@@ -6,12 +6,12 @@
 #include "platform/win/clock.h"
 
 namespace {
-// A packed 16-bit coordinate as the message carries it; values above 10000 are negative positions of a
-// captured cursor. The word holds the position's low 16 bits (-1 is 65535), so 65536 comes off: taking
-// 65535 would put every position left of or above the window one pixel too far right or down.
+// A packed 16-bit coordinate as the message carries it; values above 10000 are positions of a captured
+// cursor left of or above the window. Stored positions have always had 65535 (not 65536) taken off, so a
+// cursor one pixel outside reads 0; programs and saved layouts were made against that reading.
 int Coordinate(int half) {
     int v = half & 0xFFFF;
-    if (v > 10000) v -= 65536;
+    if (v > 10000) v -= 65535;
     return v;
 }
 

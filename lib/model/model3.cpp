@@ -4,6 +4,7 @@
 #include "lib/model/model3.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -13,6 +14,9 @@
 
 // ---- state ----
 int ToonTextureLoaded = 0;
+
+// The loader thread publishes a finished load with a release store; readers here pair with it.
+static bool LoadedGet(Model3* m) { return std::atomic_ref<uint8_t>(m->loaded).load(std::memory_order_acquire) != 0; }
 
 namespace {
 
@@ -212,6 +216,9 @@ void Model3_New(Model3* m) {
 }
 
 int Model3_Create() {
+    // The loader thread creates models too (unsharing texture coordinates during a load): choosing a
+    // free id and filling it is one step under the lock.
+    std::lock_guard<std::recursive_mutex> whole(LibLock);
     TableReserve();
     int n = Model3_Count();
     for (int id = 0; id < n; ++id) {
@@ -312,11 +319,9 @@ void Model3_RenderPoll() {
     }
 }
 
-void Model3_Update() {}
-
 bool Model3_Loaded(int id) {
     Model3* m = Model3_Get(id);
-    return m && m->inUse && m->loaded;
+    return m && m->inUse && LoadedGet(m);
 }
 
 int Model3_LoadAsync(const char* folder, const char* file) {
@@ -593,7 +598,7 @@ bool Model3_RenderKindSet(Model3* m, int kind) {
 }
 
 bool Model3_DrawReady(Model3* m) {
-    if (!m || !m->inUse || !m->loaded) return false;
+    if (!m || !m->inUse || !LoadedGet(m)) return false;
     MODEL3_RENDER* r = Model3Render_Get(m->id);
     return r && r->ready && r->loadSeen;
 }

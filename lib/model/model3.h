@@ -293,7 +293,6 @@ void Model3_AllRelease();
 void Model3_ReleaseAll();                  // the teardown's name for Model3_AllRelease
 void Model3_LoaderPump();
 void Model3_RenderPoll();                  // main loop: mark finished background loads as seen
-void Model3_Update();
 bool Model3_Loaded(int id);
 // Frees every in-use slot whose release was asked, with its draw data; the loader step runs it under
 // LibLock while no load is queued.

@@ -49,6 +49,8 @@ struct Layout {
 
 const MODEL3_VERTEX_SKIN kSkinZero = {0, 0, 0.0f, 0};
 
+void GeometryBuild(Model3* m);
+
 template <class T>
 void GrowTo(std::vector<T>& v, size_t n) {
     if (v.size() < n) v.resize(n);
@@ -505,23 +507,48 @@ void WriteVec3(BinWriter* w, const Vec3& v) {
     Bin_WF32(w, v.z);
 }
 
-void WriteSkin(BinWriter* w, const MODEL3_VERTEX_SKIN& s) {
-    Bin_W8(w, s.bone1);
-    Bin_W8(w, s.bone2);
-    Bin_WF32(w, s.weight);
-    Bin_W8(w, s.autoBind);
+// Arrays take their room once and are stored element by element.
+void WriteVec3Array(BinWriter* w, const Vec3* v, int n) {
+    if (n <= 0) return;
+    uint8_t* p = Bin_WriteRoom(w, (size_t)n * 12);
+    if (!p) return;
+    for (int i = 0; i < n; ++i, p += 12) Bin_StoreF32(p, v[i].x), Bin_StoreF32(p + 4, v[i].y), Bin_StoreF32(p + 8, v[i].z);
+}
+
+void WriteColourArray(BinWriter* w, const MODEL3_RGBA* c, int n) {
+    if (n <= 0) return;
+    uint8_t* p = Bin_WriteRoom(w, (size_t)n * 16);
+    if (!p) return;
+    for (int i = 0; i < n; ++i, p += 16)
+        Bin_StoreF32(p, c[i].r), Bin_StoreF32(p + 4, c[i].g), Bin_StoreF32(p + 8, c[i].b), Bin_StoreF32(p + 12, c[i].a);
+}
+
+void WriteUvArray(BinWriter* w, const MODEL3_UV* t, int n) {
+    if (n <= 0) return;
+    uint8_t* p = Bin_WriteRoom(w, (size_t)n * 8);
+    if (!p) return;
+    for (int i = 0; i < n; ++i, p += 8) Bin_StoreF32(p, t[i].u), Bin_StoreF32(p + 4, t[i].v);
+}
+
+void WriteSkinArray(BinWriter* w, const MODEL3_VERTEX_SKIN* s, int n) {
+    if (n <= 0) return;
+    uint8_t* p = Bin_WriteRoom(w, (size_t)n * 7);
+    if (!p) return;
+    for (int i = 0; i < n; ++i, p += 7) p[0] = s[i].bone1, p[1] = s[i].bone2, Bin_StoreF32(p + 2, s[i].weight), p[6] = s[i].autoBind;
 }
 
 void WritePolygon(BinWriter* w, const MODEL3_POLYGON& p) {
     int n = std::min<int>(p.cornerCount, 4);
-    Bin_W8(w, (uint8_t)n);
-    for (int c = 0; c < n; ++c) {
-        Bin_WI32(w, p.corners[c].vertex);
-        Bin_WI32(w, p.corners[c].normal);
-        Bin_WI32(w, p.corners[c].colour);
-        Bin_WI32(w, p.corners[c].uv);
+    uint8_t* q = Bin_WriteRoom(w, 1 + (size_t)n * 16 + 4);
+    if (!q) return;
+    *q++ = (uint8_t)n;
+    for (int c = 0; c < n; ++c, q += 16) {
+        Bin_StoreU32(q, (uint32_t)p.corners[c].vertex);
+        Bin_StoreU32(q + 4, (uint32_t)p.corners[c].normal);
+        Bin_StoreU32(q + 8, (uint32_t)p.corners[c].colour);
+        Bin_StoreU32(q + 12, (uint32_t)p.corners[c].uv);
     }
-    Bin_WI32(w, p.group);
+    Bin_StoreU32(q, (uint32_t)p.group);
 }
 
 void WriteGroup(BinWriter* w, const MODEL3_GROUP& g) {
@@ -560,14 +587,11 @@ void WriteGroup(BinWriter* w, const MODEL3_GROUP& g) {
     const MODEL3_GEOMETRY& geo = g.geometry;
     int k = geo.vertexCount;
     Bin_WI32(w, k);
-    for (int i = 0; i < k; ++i) WriteVec3(w, geo.positions[(size_t)i]);
-    for (int i = 0; i < k; ++i) WriteVec3(w, geo.normals[(size_t)i]);
-    for (int i = 0; i < k; ++i) {
-        const MODEL3_RGBA& c = geo.colours[(size_t)i];
-        Bin_WF32(w, c.r), Bin_WF32(w, c.g), Bin_WF32(w, c.b), Bin_WF32(w, c.a);
-    }
-    for (int i = 0; i < k; ++i) Bin_WF32(w, geo.uvs[(size_t)i].u), Bin_WF32(w, geo.uvs[(size_t)i].v);
-    for (int i = 0; i < k; ++i) WriteSkin(w, geo.skin[(size_t)i]);
+    WriteVec3Array(w, geo.positions.data(), k);
+    WriteVec3Array(w, geo.normals.data(), k);
+    WriteColourArray(w, geo.colours.data(), k);
+    WriteUvArray(w, geo.uvs.data(), k);
+    WriteSkinArray(w, geo.skin.data(), k);
     Bin_WI32(w, geo.polygonCount);
     for (int i = 0; i < geo.polygonCount; ++i) WritePolygon(w, geo.polygons[(size_t)i]);
     Bin_W8(w, g.uvAnimation);
@@ -581,14 +605,11 @@ void WriteModel(BinWriter* w, const Model3* m) {
     Bin_WI32(w, m->normalCount);
     Bin_WI32(w, m->colourCount);
     Bin_WI32(w, m->uvCount);
-    for (int i = 0; i < m->vertexCount; ++i) WriteVec3(w, m->positions[(size_t)i]);
-    for (int i = 0; i < m->normalCount; ++i) WriteVec3(w, m->normals[(size_t)i]);
-    for (int i = 0; i < m->colourCount; ++i) {
-        const MODEL3_RGBA& c = m->colours[(size_t)i];
-        Bin_WF32(w, c.r), Bin_WF32(w, c.g), Bin_WF32(w, c.b), Bin_WF32(w, c.a);
-    }
-    for (int i = 0; i < m->uvCount; ++i) Bin_WF32(w, m->uvs[(size_t)i].u), Bin_WF32(w, m->uvs[(size_t)i].v);
-    for (int i = 0; i < m->vertexCount; ++i) WriteSkin(w, m->skin[(size_t)i]);
+    WriteVec3Array(w, m->positions.data(), m->vertexCount);
+    WriteVec3Array(w, m->normals.data(), m->normalCount);
+    WriteColourArray(w, m->colours.data(), m->colourCount);
+    WriteUvArray(w, m->uvs.data(), m->uvCount);
+    WriteSkinArray(w, m->skin.data(), m->vertexCount);
     Bin_WI32(w, m->polygonCount);
     for (int i = 0; i < m->polygonCount; ++i) WritePolygon(w, m->polygons[(size_t)i]);
     Bin_WI16(w, m->textureCount);
@@ -673,13 +694,19 @@ inline uint32_t FloatKey(float f) {
     return u;
 }
 
+// Float bit patterns keep their variety in the high bits (whole numbers have empty low mantissas), so
+// every word is mixed through a full multiply and the result through a finaliser before it is masked.
 uint64_t CornerHash(const CornerValue& c) {
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull;
     for (float f : c.f) {
-        h ^= FloatKey(f);
-        h *= 1099511628211ull;
-        h ^= h >> 29;
+        h = (h ^ FloatKey(f)) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
     }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
     return h;
 }
 
@@ -776,6 +803,17 @@ bool ZQP_Load(int id, int version, const char* path) {
 
 void Model3_GroupGeometryBuild(Model3* m) {
     if (!m) return;
+    char reason[256];
+    if (!Model3_Validate(m, reason, sizeof reason)) {
+        ZQ.LogPrint("ZQP: no group geometry for \"%s\": %s", m->file, reason);
+        return;
+    }
+    GeometryBuild(m);
+}
+
+namespace {
+
+void GeometryBuild(Model3* m) {
     // Working lists kept between saves: the hash slots (entry per slot, -1 empty), the model corner each
     // group entry came from, and the entry of every triangle corner.
     thread_local std::vector<int> table;
@@ -875,6 +913,8 @@ void Model3_GroupGeometryBuild(Model3* m) {
     if (table.capacity() > ((size_t)8 << 20)) table = std::vector<int>();
 }
 
+}  // namespace
+
 namespace {
 
 // The exact length of the file WriteModel makes of `m` (strings at their stored lengths are at most
@@ -909,7 +949,7 @@ bool SaveBuild(Model3* m, BinWriter* w) {
         ZQ.LogPrint("ZQP: cannot save \"%s\": %s", m->file, reason);
         return false;
     }
-    Model3_GroupGeometryBuild(m);
+    GeometryBuild(m);
     m->version = FormatVersions.ZQP;
     size_t bound = SaveSizeBound(m);
     if (w->capacity < bound) Bin_WriterGrow(w, bound - w->size);

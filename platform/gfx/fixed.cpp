@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/gfx/transform.h"
@@ -56,7 +57,7 @@ struct FixedState {
     GLuint whiteTexture = 0;
 };
 
-std::map<GfxDevice*, FixedState*> g_states;
+std::map<GfxDevice*, FixedState*>& g_states = *new std::map<GfxDevice*, FixedState*>();
 
 // ---- internal helpers ----
 void Defaults(FixedState* s);
@@ -707,7 +708,9 @@ GLuint BufferName(GfxBufferRec* b) {
 }
 
 std::mutex g_deadMutex;
-std::vector<GLuint> g_deadBuffers;
+// Outlive every other global: buffers are released from destructors at exit.
+std::vector<GLuint>& g_deadBuffers = *new std::vector<GLuint>();
+std::set<GfxBufferRec*>& g_buffers = *new std::set<GfxBufferRec*>();   // every live buffer, so a device's end can forget their GL names
 }  // namespace
 
 // ---- states ----
@@ -810,6 +813,10 @@ int Gfx_VertexBufferCreate(GfxDevice*, int bytes, int, uint32_t fvf, int, GfxVer
     GfxBufferRec* b = new GfxBufferRec();
     b->fvf = fvf;
     b->data.assign((size_t)bytes, 0);
+    {
+        std::lock_guard<std::mutex> lock(g_deadMutex);
+        g_buffers.insert(b);
+    }
     *out = b;
     return GFX_OK;
 }
@@ -820,6 +827,10 @@ int Gfx_IndexBufferCreate(GfxDevice*, int bytes, int, int format, int, GfxIndexB
     b->index = true;
     b->format = format;
     b->data.assign((size_t)bytes, 0);
+    {
+        std::lock_guard<std::mutex> lock(g_deadMutex);
+        g_buffers.insert(b);
+    }
     *out = b;
     return GFX_OK;
 }
@@ -838,9 +849,10 @@ int Gfx_BufferUnlock(GfxVertexBuffer* b) {
 
 void Gfx_BufferRelease(GfxVertexBuffer* b) {
     if (!b) return;
-    if (b->name) {
+    {
         std::lock_guard<std::mutex> lock(g_deadMutex);
-        g_deadBuffers.push_back(b->name);
+        g_buffers.erase(b);
+        if (b->name) g_deadBuffers.push_back(b->name);
     }
     for (auto& st : g_states) {
         if (st.second->stream == b) st.second->stream = nullptr;
@@ -919,6 +931,14 @@ void GfxFixed_DeviceReset(GfxDevice* d) {
 
 void GfxFixed_DeviceRelease(GfxDevice* d) {
     GfxFixed_DeadFlush();
+    {
+        // The GL buffers go with the context; buffers that live on upload again into the next one.
+        std::lock_guard<std::mutex> lock(g_deadMutex);
+        for (GfxBufferRec* b : g_buffers) {
+            b->name = 0;
+            b->dirty = true;
+        }
+    }
     auto it = g_states.find(d);
     if (it == g_states.end()) return;
     FixedState* s = it->second;

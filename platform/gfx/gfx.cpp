@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct GfxTextureRec {
     std::vector<Level> levels;
     unsigned name = 0;
     bool dirty = true;
+    unsigned rtFbo = 0, rtDepth = 0;   // render targets: the framebuffer object drawing into level 0
 };
 
 struct ViewTarget { GLuint fbo = 0, tex = 0; int width = 0, height = 0; };
@@ -44,6 +46,7 @@ struct GfxDeviceRec {
     GLuint fillProgram = 0, fillVao = 0, fillVbo = 0;
     GLint fillRectLoc = -1, fillColourLoc = -1;
     std::map<WinHandle, ViewTarget> views;
+    GfxTexture* target = nullptr;    // render target in use; null: the back buffer
 };
 
 // ---- state ----
@@ -53,18 +56,40 @@ int g_failNext = -1;
 int g_presents = 0;
 std::atomic<int> g_liveTextures{0};
 std::mutex g_deadMutex;
-std::vector<GLuint> g_deadNames;   // GL names of textures released off the main thread
+// Tables that outlive every other global: textures are released from destructors at exit.
+struct DeadTables {
+    std::vector<GLuint> names;        // GL names of textures released off the main thread
+    std::vector<GLuint> fbos, renderbuffers;
+    std::set<GfxTextureRec*> textures;   // every live texture, so a device's end can forget their GL names
+};
+DeadTables& Dead() {
+    static DeadTables* t = new DeadTables();
+    return *t;
+}
 GfxDevice* g_device = nullptr;
 void (*g_guiHook)(GfxDevice*, int, int) = nullptr;
 
 // ---- internal helpers ----
+unsigned RenderTargetFbo(GfxTexture* t);
+
+// The framebuffer drawing goes to: the render target set, else the back buffer.
+GLuint CurrentFbo(GfxDevice* d) { return d->target ? RenderTargetFbo(d->target) : d->fbo; }
+
 void DeadNamesFlush() {
     std::vector<GLuint> names;
     {
         std::lock_guard<std::mutex> lock(g_deadMutex);
-        names.swap(g_deadNames);
+        names.swap(Dead().names);
     }
     if (!names.empty()) glDeleteTextures((GLsizei)names.size(), names.data());
+    std::vector<GLuint> fbos, rbs;
+    {
+        std::lock_guard<std::mutex> lock(g_deadMutex);
+        fbos.swap(Dead().fbos);
+        rbs.swap(Dead().renderbuffers);
+    }
+    if (!fbos.empty()) glDeleteFramebuffers((GLsizei)fbos.size(), fbos.data());
+    if (!rbs.empty()) glDeleteRenderbuffers((GLsizei)rbs.size(), rbs.data());
 }
 
 GLuint Compile(GLenum kind, const char* src) {
@@ -283,8 +308,19 @@ GfxResult Gfx_DeviceCreate(int deviceType, WinHandle focus, int, GfxPresentParam
 void Gfx_DeviceRelease(GfxDevice* d) {
     if (!d) return;
     SDL_GL_MakeCurrent(d->window, d->context);
+    if (d->target) Gfx_TextureRelease(d->target);
+    d->target = nullptr;
     DeadNamesFlush();
     GfxFixed_DeviceRelease(d);
+    {
+        // The GL objects go with the context; textures that live on upload again into the next one.
+        std::lock_guard<std::mutex> lock(g_deadMutex);
+        for (GfxTextureRec* t : Dead().textures) {
+            t->name = 0;
+            t->rtFbo = t->rtDepth = 0;
+            t->dirty = true;
+        }
+    }
     Gfx_TransformsReset(d);
     for (auto& v : d->views) {
         glDeleteFramebuffers(1, &v.second.fbo);
@@ -303,7 +339,9 @@ GfxResult Gfx_DeviceReset(GfxDevice* d, GfxPresentParams* params) {
     if (!d || !params) return GFX_ERR_INVALIDCALL;
     if (d->lostTests > 0) return GFX_ERR_DEVICELOST;
     d->lostTests = -1;
-    // A reset brings every state of the device back to its defaults.
+    // A reset brings every state of the device back to its defaults, drawing to the back buffer.
+    if (d->target) Gfx_TextureRelease(d->target);
+    d->target = nullptr;
     GfxFixed_DeviceReset(d);
     Gfx_TransformsReset(d);
     ParamsApply(d, params);
@@ -325,7 +363,7 @@ GfxResult Gfx_BeginScene(GfxDevice* d) {
     if (!d) return GFX_ERR_INVALIDCALL;
     DeadNamesFlush();
     GfxFixed_DeadFlush();
-    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     d->sceneSincePresent = true;
     return GFX_OK;
 }
@@ -334,10 +372,12 @@ GfxResult Gfx_EndScene(GfxDevice* d) { return d ? GFX_OK : GFX_ERR_INVALIDCALL; 
 
 GfxResult Gfx_Clear(GfxDevice* d, int flags, uint32_t argb, float z, int stencil) {
     if (!d) return GFX_ERR_INVALIDCALL;
-    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    int tw = d->width, th = d->height;
+    if (d->target) Gfx_TextureDescGet(d->target, 0, &tw, &th, nullptr);
     // Clearing covers the viewport only, as the callers expect.
-    bool whole = d->viewport.x <= 0 && d->viewport.y <= 0 && d->viewport.x + d->viewport.width >= d->width &&
-                 d->viewport.y + d->viewport.height >= d->height;
+    bool whole = d->viewport.x <= 0 && d->viewport.y <= 0 && d->viewport.x + d->viewport.width >= tw &&
+                 d->viewport.y + d->viewport.height >= th;
     if (!whole) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(d->viewport.x, d->viewport.y, d->viewport.width, d->viewport.height);
@@ -415,7 +455,7 @@ GfxResult Gfx_Present(GfxDevice* d, const WinRect* src, const WinRect* dst, WinH
             glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom,
                               GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     }
     if (toMain) {
         if (g_guiHook) g_guiHook(d, cw, ch);
@@ -441,7 +481,7 @@ bool Gfx_BackBufferRead(GfxDevice* d, int x, int y, int width, int height, uint8
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
-    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     return true;
 }
 
@@ -458,7 +498,7 @@ void Gfx_GuiDrawHookSet(void (*hook)(GfxDevice*, int, int)) { g_guiHook = hook; 
 
 void Gfx_FillRect2D(GfxDevice* d, float x0, float y0, float x1, float y1, uint32_t argb) {
     if (!d) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     glViewport(0, 0, d->width, d->height);
@@ -499,6 +539,10 @@ GfxResult Gfx_TextureCreate(GfxDevice*, int width, int height, int levels, int u
     t->pool = pool;
     LevelsMake(t, width, height, levels);
     ++g_liveTextures;
+    {
+        std::lock_guard<std::mutex> lock(g_deadMutex);
+        Dead().textures.insert(t);
+    }
     *out = t;
     return GFX_OK;
 }
@@ -508,9 +552,12 @@ void Gfx_TextureAddRef(GfxTexture* t) { if (t) ++t->refs; }
 void Gfx_TextureRelease(GfxTexture* t) {
     if (!t) return;
     if (--t->refs > 0) return;
-    if (t->name) {
+    {
         std::lock_guard<std::mutex> lock(g_deadMutex);
-        g_deadNames.push_back(t->name);
+        Dead().textures.erase(t);
+        if (t->name) Dead().names.push_back(t->name);
+        if (t->rtFbo) Dead().fbos.push_back(t->rtFbo);
+        if (t->rtDepth) Dead().renderbuffers.push_back(t->rtDepth);
     }
     --g_liveTextures;
     delete t;
@@ -581,3 +628,52 @@ void Gfx_DeviceLostForce(GfxDevice* d, int lostTests) { if (d) d->lostTests = lo
 void Gfx_FailNextCreate(int what) { g_failNext = what; }
 int Gfx_PresentCount() { return g_presents; }
 int Gfx_LiveTextureCount() { return g_liveTextures; }
+
+// ---- render targets ----
+namespace {
+unsigned RenderTargetFbo(GfxTexture* t) {
+    if (t->rtFbo) return t->rtFbo;
+    unsigned tex = Gfx_TextureName(t);
+    int w = t->levels[0].width, h = t->levels[0].height;
+    glGenRenderbuffers(1, &t->rtDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t->rtDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &t->rtFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t->rtFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->rtDepth);
+    return t->rtFbo;
+}
+}  // namespace
+
+GfxResult Gfx_RenderTargetSet(GfxDevice* d, GfxTexture* target) {
+    if (!d) return GFX_ERR_INVALIDCALL;
+    if (target && !(target->usage & GFX_USAGE_RENDERTARGET)) return GFX_ERR_INVALIDCALL;
+    if (target) Gfx_TextureAddRef(target);
+    if (d->target) Gfx_TextureRelease(d->target);
+    d->target = target;
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    // Setting a target makes the viewport the whole of it.
+    int w = d->width, h = d->height;
+    if (target) Gfx_TextureDescGet(target, 0, &w, &h, nullptr);
+    GfxViewport v = {0, 0, w, h, 0.0f, 1.0f};
+    Gfx_ViewportSet(d, &v);
+    return GFX_OK;
+}
+
+GfxTexture* Gfx_RenderTargetGet(GfxDevice* d) { return d ? d->target : nullptr; }
+
+bool Gfx_TextureRead(GfxDevice* d, GfxTexture* t, uint8_t* bgra) {
+    if (!d || !t || !bgra) return false;
+    int w = t->levels[0].width, h = t->levels[0].height;
+    if (!(t->usage & GFX_USAGE_RENDERTARGET)) {
+        if (t->format != GFX_FMT_A8R8G8B8 && t->format != GFX_FMT_X8R8G8B8) return false;
+        std::memcpy(bgra, t->levels[0].bits.data(), (size_t)w * h * 4);
+        return true;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, RenderTargetFbo(t));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    return true;
+}

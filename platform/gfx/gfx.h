@@ -119,6 +119,14 @@ int Gfx_TextureLevelCount(GfxTexture* texture);
 unsigned Gfx_TextureName(GfxTexture* texture);
 int Gfx_FormatBytes(int format);
 
+// ---- render targets ----
+// Drawing (clear, draws, the fill) goes to the texture (made with GFX_USAGE_RENDERTARGET, with a depth
+// buffer of its own) until it is set back to null, the back buffer. The viewport becomes the whole target.
+GfxResult Gfx_RenderTargetSet(GfxDevice* device, GfxTexture* target);
+GfxTexture* Gfx_RenderTargetGet(GfxDevice* device);
+// Level 0 of a texture as B, G, R, A bytes, rows top first (render targets read from GL).
+bool Gfx_TextureRead(GfxDevice* device, GfxTexture* texture, uint8_t* bgra);
+
 // ---- tests ----
 // The next `lostTests` cooperative-level tests report the device lost, then it can be reset.
 void Gfx_DeviceLostForce(GfxDevice* device, int lostTests);

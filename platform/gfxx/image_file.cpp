@@ -109,7 +109,8 @@ int FileKind(const uint8_t* d, size_t n) {
     if (starts("\xFF\xD8\xFF", 3)) return GFXX_IFF_JPG;
     if (starts("#?RADIANCE", 10) || starts("#?RGBE", 6)) return GFXX_IFF_HDR;
     if (starts("P5", 2) || starts("P6", 2)) return GFXX_IFF_PPM;
-    if (starts("GIF8", 4) || starts("8BPS", 4) || starts("\x53\x80\xF6\x34", 4) || starts("DDS ", 4)) return -1;
+    if (starts("DDS ", 4)) return GFXX_IFF_DDS;
+    if (starts("GIF8", 4) || starts("8BPS", 4) || starts("\x53\x80\xF6\x34", 4)) return -1;
     return GFXX_IFF_TGA;
 }
 
@@ -162,6 +163,114 @@ bool FormatOpaque(int format) {
            format == GFX_FMT_X1R5G5B5 || format == GFX_FMT_L8 || format == GFXX_FMT_A32B32G32R32F;
 }
 
+// ---- DDS: the top level of uncompressed RGB(A), luminance and DXT1/3/5 files (stb reads none) ----
+constexpr uint32_t kFourDxt1 = 0x31545844u, kFourDxt3 = 0x33545844u, kFourDxt5 = 0x35545844u;
+
+void Rgb565(uint32_t v, uint8_t out[4]) {
+    uint32_t r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+    out[0] = (uint8_t)(b << 3 | b >> 2);
+    out[1] = (uint8_t)(g << 2 | g >> 4);
+    out[2] = (uint8_t)(r << 3 | r >> 2);
+    out[3] = 255;
+}
+
+// One 4 x 4 block into the image at (bx, by); `alpha` is the DXT3/DXT5 alpha block or null.
+void DxtBlock(const uint8_t* colour, const uint8_t* alpha, uint32_t fourCc, GfxxImage* im, int bx, int by) {
+    uint8_t c[4][4];
+    uint32_t c0 = Le16(colour), c1 = Le16(colour + 2);
+    Rgb565(c0, c[0]);
+    Rgb565(c1, c[1]);
+    bool four = fourCc != kFourDxt1 || c0 > c1;
+    for (int k = 0; k < 4; ++k) {
+        c[2][k] = (uint8_t)(four ? (2 * c[0][k] + c[1][k]) / 3 : (c[0][k] + c[1][k]) / 2);
+        c[3][k] = (uint8_t)(four ? (c[0][k] + 2 * c[1][k]) / 3 : 0);
+    }
+    if (!four) c[3][3] = 0;
+    uint8_t a[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    if (fourCc == kFourDxt5) {
+        a[0] = alpha[0];
+        a[1] = alpha[1];
+        for (int i = 2; i < 8; ++i)
+            a[i] = a[0] > a[1] ? (uint8_t)(((8 - i) * a[0] + (i - 1) * a[1]) / 7)
+                               : (i < 6 ? (uint8_t)(((6 - i) * a[0] + (i - 1) * a[1]) / 5) : (i == 6 ? 0 : 255));
+    }
+    uint64_t alphaBits = 0;
+    for (int i = 0; i < 6 && fourCc == kFourDxt5; ++i) alphaBits |= (uint64_t)alpha[2 + i] << (8 * i);
+    uint32_t indices = Le32(colour + 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            int px = bx + x, py = by + y, i = y * 4 + x;
+            if (px >= im->width || py >= im->height) continue;
+            uint8_t* o = &im->bgra[((size_t)py * im->width + px) * 4];
+            std::memcpy(o, c[(indices >> (2 * i)) & 3], 4);
+            if (fourCc == kFourDxt3) o[3] = (uint8_t)(((alpha[i / 2] >> (4 * (i & 1))) & 15) * 17);
+            if (fourCc == kFourDxt5) o[3] = a[(alphaBits >> (3 * i)) & 7];
+        }
+}
+
+// A channel taken out of a pixel by its mask, scaled to 0..255.
+uint8_t MaskChannel(uint32_t pixel, uint32_t mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    uint32_t max = mask >> shift, v = (pixel & mask) >> shift;
+    return (uint8_t)(v * 255 / max);
+}
+
+bool DdsDecode(const uint8_t* d, size_t n, GfxxImage* im, int* format) {
+    if (n < 128 || Le32(d + 4) != 124) return false;
+    uint32_t h = Le32(d + 12), w = Le32(d + 16), pfFlags = Le32(d + 80), fourCc = Le32(d + 84);
+    uint32_t bits = Le32(d + 88), rMask = Le32(d + 92), gMask = Le32(d + 96), bMask = Le32(d + 100), aMask = Le32(d + 104);
+    uint32_t caps2 = Le32(d + 112);
+    if (w < 1 || h < 1 || w > (uint32_t)kGfxxImageMaxSide || h > (uint32_t)kGfxxImageMaxSide) return false;
+    if ((uint64_t)w * h > (uint64_t)64 << 20 || (caps2 & 0x200200u)) return false;   // cube maps and volumes
+    const uint8_t* data = d + 128;
+    size_t left = n - 128;
+    if (pfFlags & 0x4) {
+        if (fourCc != kFourDxt1 && fourCc != kFourDxt3 && fourCc != kFourDxt5) return false;
+        size_t blockBytes = fourCc == kFourDxt1 ? 8 : 16;
+        size_t bw = (w + 3) / 4, bh = (h + 3) / 4;
+        if (bw * bh * blockBytes > left) return false;
+        im->width = (int)w;
+        im->height = (int)h;
+        im->bgra.assign((size_t)w * h * 4, 0);
+        for (size_t y = 0; y < bh; ++y)
+            for (size_t x = 0; x < bw; ++x) {
+                const uint8_t* b = data + (y * bw + x) * blockBytes;
+                const uint8_t* alpha = blockBytes == 16 ? b : nullptr;
+                DxtBlock(blockBytes == 16 ? b + 8 : b, alpha, fourCc, im, (int)x * 4, (int)y * 4);
+            }
+        *format = (int)fourCc;
+        return true;
+    }
+    bool rgb = pfFlags & 0x40, luminance = pfFlags & 0x20000;
+    if ((!rgb && !luminance) || (bits != 8 && bits != 16 && bits != 24 && bits != 32)) return false;
+    size_t bytes = bits / 8;
+    if ((uint64_t)w * h * bytes > left) return false;
+    bool alpha = (pfFlags & 0x1) && aMask;
+    im->width = (int)w;
+    im->height = (int)h;
+    im->bgra.resize((size_t)w * h * 4);
+    for (size_t i = 0; i < (size_t)w * h; ++i) {
+        uint32_t p = 0;
+        for (size_t k = 0; k < bytes; ++k) p |= (uint32_t)data[i * bytes + k] << (8 * k);
+        uint8_t* o = &im->bgra[i * 4];
+        if (luminance) {
+            o[0] = o[1] = o[2] = MaskChannel(p, rMask);
+        } else {
+            o[0] = MaskChannel(p, bMask);
+            o[1] = MaskChannel(p, gMask);
+            o[2] = MaskChannel(p, rMask);
+        }
+        o[3] = alpha ? MaskChannel(p, aMask) : 255;
+    }
+    *format = luminance ? (alpha ? (int)GFXX_FMT_A8L8 : (int)GFX_FMT_L8)
+            : bits == 24 ? GFX_FMT_R8G8B8
+            : bits == 16 ? (alpha ? GFX_FMT_A1R5G5B5 : GFX_FMT_R5G6B5)
+            : alpha ? GFX_FMT_A8R8G8B8 : GFX_FMT_X8R8G8B8;
+    return true;
+}
+
 int PowerOfTwoAtLeast(int v) {
     int p = 1;
     while (p < v && p < kGfxxTextureMaxSide) p <<= 1;
@@ -173,6 +282,14 @@ bool Gfxx_ImageDecode(const uint8_t* data, size_t size, GfxxImage* image, GfxxIm
     if (!data || size == 0 || size > 0x3FFFFFFF || !image) return false;
     int kind = FileKind(data, size);
     if (kind < 0) return false;
+    if (kind == GFXX_IFF_DDS) {
+        int format = 0;
+        if (!DdsDecode(data, size, image, &format)) return false;
+        image->sourceChannels = 4;
+        image->sourceHasAlpha = true;
+        if (info) *info = {image->width, image->height, 1, 1, format, GFXX_RTYPE_TEXTURE, kind};
+        return true;
+    }
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, (int)size, &w, &h, &channels)) return false;
     if (w <= 0 || h <= 0 || w > kGfxxImageMaxSide || h > kGfxxImageMaxSide || (int64_t)w * h > (int64_t)64 << 20)

@@ -45,8 +45,9 @@ inline constexpr int GFXX_DEFAULT = -1;
 inline constexpr int kGfxxImageMaxSide = 16384;
 inline constexpr int kGfxxTextureMaxSide = 8192;
 
-// Decodes an image file in memory with its information (BMP, JPEG, TGA, PNG, PPM/PGM, HDR; PSD, GIF and
-// PIC are refused, as the device's helper never read them). Sizes past kGfxxImageMaxSide, or more than
+// Decodes an image file in memory with its information (BMP, JPEG, TGA, PNG, PPM/PGM, HDR, and the top
+// level of DDS files: uncompressed RGB(A) or luminance, DXT1/3/5; PSD, GIF and PIC are refused, as the
+// device's helper never read them). Sizes past kGfxxImageMaxSide, or more than
 // 64 M pixels, are refused before anything is decoded.
 bool Gfxx_ImageDecode(const uint8_t* data, size_t size, GfxxImage* image, GfxxImageInfo* info);
 

@@ -67,6 +67,12 @@ std::vector<std::pair<ImGuiWindow*, WinHandle>> g_drawnWindows;
 std::vector<InputEvent> g_input;
 std::vector<ModalEntry*> g_modals;
 bool g_drewLastFrame = false;
+bool g_inFrame = false;                      // inside the interface's frame: no window procedure runs there
+struct UserMove {
+    WinHandle window;
+    int x, y, width, height;
+};
+std::vector<UserMove> g_userMoves;           // told to the windows once the frame is drawn
 int64_t g_lastCounter = 0;
 void (*g_testModalHook)(int) = nullptr;
 
@@ -371,8 +377,8 @@ void LayerWindowDraw(WinHandle h, const ImVec2& display) {
     if (pos.x != s.appliedPos.x || pos.y != s.appliedPos.y || size.x != s.appliedSize.x || size.y != s.appliedSize.y) {
         s.appliedPos = pos;
         s.appliedSize = size;
-        WinLayer_RectSetByUser(h, (int)pos.x, (int)pos.y, (int)size.x, (int)size.y);
-        Win_WindowRectGet(h, &s.record);
+        s.record = {(int)pos.x, (int)pos.y, (int)(pos.x + size.x), (int)(pos.y + size.y)};
+        g_userMoves.push_back({h, (int)pos.x, (int)pos.y, (int)size.x, (int)size.y});
     }
     if (!open) Win_MessagePost(h, WM_CLOSE, 0, 0);
 }
@@ -392,8 +398,10 @@ void FrameHook(GfxDevice* device, int width, int height) {
         }
         return;
     }
+    if (g_inFrame) return;   // a present from inside the frame draws no second one
     ContextEnsure();
     if (!GuiRender_Prepare(device)) return;
+    g_inFrame = true;
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2((float)width, (float)height);
     int64_t now = Plat_CounterGet(), freq = Plat_CounterFrequency();
@@ -412,6 +420,16 @@ void FrameHook(GfxDevice* device, int width, int height) {
     ImGui::Render();
     GuiRender_Draw(ImGui::GetDrawData(), width, height);
     g_drewLastFrame = true;
+    g_inFrame = false;
+    // Windows the user moved or resized learn of it now, outside the frame.
+    std::vector<UserMove> moves;
+    moves.swap(g_userMoves);
+    for (const UserMove& m : moves)
+        if (Win_WindowExists(m.window)) {
+            WinLayer_RectSetByUser(m.window, m.x, m.y, m.width, m.height);
+            auto it = g_states.find(m.window);
+            if (it != g_states.end()) Win_WindowRectGet(m.window, &it->second.record);
+        }
 }
 
 bool BoxFrame(void* p) {
@@ -467,7 +485,7 @@ void Gui_ClassDrawSet(const char* className, GuiDrawFn draw) {
 bool Gui_ModalActive() { return !g_modals.empty(); }
 
 bool Gui_ModalRun(GuiModalFrameFn frame, void* state) {
-    if (!frame || !Gui_Available()) return false;
+    if (!frame || g_inFrame || !Gui_Available()) return false;
     ModalEntry entry{frame, state, false};
     g_modals.push_back(&entry);
     bool closeMain = false, quit = false;
@@ -532,6 +550,8 @@ void Gui_MainWindowGone() {
 
 void Gui_Reset() {
     Gui_MainWindowGone();
+    g_inFrame = false;
+    g_userMoves.clear();
     if (g_ctx) {
         ImGui::DestroyContext(g_ctx);   // the atlas is ours and stays built
         g_ctx = nullptr;

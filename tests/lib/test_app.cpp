@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "lib/core/shell.h"
+#include "lib/core/sound.h"
+#include "lib/model/model3.h"
 #include "lib/render/light.h"
 #include "platform/gfxx/image_file.h"
 #include "platform/win/clock.h"
@@ -53,6 +55,8 @@ void LibraryShutdown() {
     if (WinHandle w = Win_MainWindow()) Win_MessageSend(w, WM_CLOSE, 0, 0);
     WinMsg m;
     while (Win_MessagePeek(&m, true)) {}
+    Sound_End();
+    Model3_AllRelease();
     Plat_ClockReplace(nullptr);
     Lib_TestReset();
     LibInit_TestReset();

@@ -69,10 +69,11 @@ TEST_F(MessageTest, SynthesisedEventsGiveTheMessagesAndTheInputState) {
         {"move", WSYN_MOUSEMOVE, 0, 400, 300, false, 1, false, {"WndMsg:0200"}, {{&z.MouseX, 400}, {&z.MouseY, 300}}},
         {"left down", WSYN_MOUSEDOWN, 1, 410, 310, false, 1, false, {"WndMsg:0201"},
          {{&z.MouseLeft, 1}, {&z.LeftDownX, 410}, {&z.LeftDownY, 310}}},
+        // Outside the window a captured position reads one nearer the window: 65535 comes off the packed word.
         {"captured move left of and above the window", WSYN_MOUSEMOVE, 0, -5, -7, false, 1, false, {"WndMsg:0200"},
-         {{&z.MouseX, -5}, {&z.MouseY, -7}}},
+         {{&z.MouseX, -4}, {&z.MouseY, -6}}},
         {"left up one pixel outside", WSYN_MOUSEUP, 1, -1, -2, false, 1, false, {"WndMsg:0202"},
-         {{&z.MouseLeft, 0}, {&z.LeftUpX, -1}, {&z.LeftUpY, -2}}},
+         {{&z.MouseLeft, 0}, {&z.LeftUpX, 0}, {&z.LeftUpY, -1}}},
         {"middle down", WSYN_MOUSEDOWN, 2, 500, 200, false, 1, false, {"WndMsg:0207"},
          {{&z.MouseMiddle, 1}, {&z.MiddleDownX, 500}, {&z.MiddleDownY, 200}}},
         {"middle up", WSYN_MOUSEUP, 2, 501, 201, false, 1, false, {"WndMsg:0208"},
@@ -127,6 +128,9 @@ TEST_F(MessageTest, MessageParametersAreWin32Shaped) {
     EXPECT_EQ(last(WM_LBUTTONDOWN).wParam, (WinParam)(MK_LBUTTON | MK_SHIFT));
     EXPECT_EQ(Win_LowWord((uintptr_t)last(WM_MOUSEMOVE).lParam), 0xFFFF);
     EXPECT_EQ(Win_HighWord((uintptr_t)last(WM_MOUSEMOVE).lParam), 5);
+    EXPECT_EQ(ZQ.MouseX, 0);   // one pixel outside reads 0, two read -1
+    Win_SynthEvent(WSYN_MOUSEMOVE, 0, -2, 5);
+    Pump();
     EXPECT_EQ(ZQ.MouseX, -1);
     Win_SynthEvent(WSYN_MOUSEUP, 1, 400, 300);
     Win_SynthEvent(WSYN_WHEEL, -2, 0, 0);
@@ -139,7 +143,7 @@ TEST(MessageProc, PackedCoordinatesAboveTenThousandAreNegative) {
     testapp::LibraryShutdown();
     struct Case {
         int packed, position;
-    } cases[] = {{0, 0}, {640, 640}, {10000, 10000}, {65535, -1}, {65534, -2}, {10001, 10001 - 65536}};
+    } cases[] = {{0, 0}, {640, 640}, {10000, 10000}, {65535, 0}, {65534, -1}, {10001, 10001 - 65535}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packed);
         LibData.Lib_MsgProc(nullptr, WM_MOUSEMOVE, 0, (WinLong)(c.packed | c.packed << 16));

@@ -70,7 +70,7 @@ std::vector<uint8_t> PackBits(const uint8_t* row, int n) {
     return out;
 }
 
-struct PsdSpec {
+struct PsdLayout {
     int w = 4, h = 3, channels = 3, depth = 8, mode = 3, compression = 0;
     uint32_t resourcesLengthExtra = 0;   // claimed beyond the bytes written
     long cut = 0;                        // bytes taken off the end
@@ -87,7 +87,7 @@ uint8_t PsdSample(int c, int x, int y) {
     }
 }
 
-std::vector<uint8_t> PsdBytes(const PsdSpec& s) {
+std::vector<uint8_t> PsdBytes(const PsdLayout& s) {
     std::vector<uint8_t> b = {'8', 'B', 'P', 'S'};
     Be16(b, 1);
     b.insert(b.end(), 6, 0);
@@ -215,7 +215,7 @@ TEST_F(TextureFileTest, PsdRawAndPackBitsMakeStretchedTextures) {
     for (int compression : {0, 1})
         for (int channels : {3, 4}) {
             SCOPED_TRACE("compression " + std::to_string(compression) + " channels " + std::to_string(channels));
-            PsdSpec s;
+            PsdLayout s;
             s.w = 300;
             s.h = 200;
             s.channels = channels;
@@ -236,12 +236,14 @@ TEST_F(TextureFileTest, PsdRawAndPackBitsMakeStretchedTextures) {
                     ASSERT_EQ(t.At(x, y), a << 24 | r << 16 | g << 8 | b) << x << "," << y;
                 }
             // The one pure black pixel of a 3-channel image is the one transparent texel.
-            if (channels == 3) EXPECT_EQ(t.At(1 * 512 / 300 + 1, 1 * 256 / 200 + 1) >> 24, 0u);
+            if (channels == 3) {
+                EXPECT_EQ(t.At(2, 2) >> 24, 0u);
+            }
         }
 }
 
 TEST_F(TextureFileTest, RefusedPsdFilesGoToTheImageReaderAndFailThere) {
-    PsdSpec grey, deep, zip, many, resources, wide, packCut, rawCut, noChannels;
+    PsdLayout grey, deep, zip, many, resources, wide, packCut, rawCut, noChannels;
     grey.mode = 1;
     deep.depth = 16;
     zip.compression = 2;
@@ -253,14 +255,14 @@ TEST_F(TextureFileTest, RefusedPsdFilesGoToTheImageReaderAndFailThere) {
     packCut.cut = 2;
     rawCut.cut = 1;
     noChannels.channels = 0;
-    struct Case { const char* what; PsdSpec spec; } cases[] = {
+    struct Case { const char* what; PsdLayout layout; } cases[] = {
         {"grey-scale", grey}, {"16-bit", deep}, {"zip compression", zip}, {"17 channels", many},
         {"section past the end", resources}, {"9000 wide", wide}, {"PackBits cut short", packCut},
         {"raw cut short", rawCut}, {"no channels", noChannels},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FileWrite(dir + "/bad.psd", PsdBytes(c.spec));
+        FileWrite(dir + "/bad.psd", PsdBytes(c.layout));
         EXPECT_EQ(Load("bad.psd"), 0);
         EXPECT_EQ(slot, nullptr);
         EXPECT_TRUE(Logged("PSD: \"" + dir + "/bad.psd\" not read as a PSD"));
@@ -324,6 +326,45 @@ TEST_F(TextureFileTest, ImageFilesTakeTheColourKeyAndPowerOfTwoSizes) {
         EXPECT_EQ(t.At(3, 3), 0xFF000000u | (uint32_t)(10 * 8 + 10) << 16 | (uint32_t)(20 * 8) << 8 | 7u);
         EXPECT_EQ(mip.At(1, 1), t.At(2, 2));
     }
+    // DDS, read by our own decoder: uncompressed 32-bit without alpha, and one DXT1 block.
+    auto dds = [](int w, int h, uint32_t pfFlags, uint32_t fourCc, uint32_t bits, const std::vector<uint8_t>& data) {
+        std::vector<uint8_t> b = {'D', 'D', 'S', ' '};
+        uint32_t head[31] = {124, 0x1007, (uint32_t)h, (uint32_t)w};
+        head[18] = 32;                 // pixel format: size, flags, FourCC, bits, masks R, G, B, A
+        head[19] = pfFlags;
+        head[20] = fourCc;
+        head[21] = bits;
+        head[22] = 0xFF0000;
+        head[23] = 0xFF00;
+        head[24] = 0xFF;
+        for (uint32_t v : head) Le32(b, v);
+        b.insert(b.end(), data.begin(), data.end());
+        return b;
+    };
+    std::vector<uint8_t> x8;
+    for (int i = 0; i < 9; ++i) Le32(x8, (uint32_t)(i * 20));   // blue i x 20; pixel 0 black
+    FileWrite(dir + "/x8.dds", dds(3, 3, 0x40, 0, 32, x8));
+    ASSERT_EQ(Load("x8.dds"), 1);
+    EXPECT_EQ(info.format, GFX_FMT_X8R8G8B8);
+    EXPECT_EQ(info.fileFormat, GFXX_IFF_DDS);
+    Texels t = Read(slot);
+    EXPECT_EQ(t.width, 4);
+    EXPECT_EQ(t.At(0, 0), 0u);                       // black, keyed
+    EXPECT_EQ(t.At(3, 3), 0xFF000000u | 160u);       // pixel 8: blue 160, opaque
+    // DXT1: red and blue end colours, the four indices along the top row.
+    std::vector<uint8_t> block = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0};
+    FileWrite(dir + "/d1.dds", dds(4, 4, 0x4, 0x31545844u, 0, block));
+    ASSERT_EQ(Load("d1.dds"), 1);
+    EXPECT_EQ(info.format, 0x31545844);
+    t = Read(slot);
+    EXPECT_EQ(t.At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(t.At(1, 0), 0xFF0000FFu);
+    EXPECT_EQ(t.At(2, 0), 0xFFAA0055u);
+    EXPECT_EQ(t.At(0, 1), 0xFFFF0000u);
+    FileWrite(dir + "/cut.dds", dds(8, 8, 0x4, 0x31545844u, 0, block));
+    EXPECT_EQ(Load("cut.dds"), 0);
+    EXPECT_TRUE(Logged("*** ERROR *** " + dir + "/cut.dds Loadできませんでした。"));
+
     // Unreadable and missing files: the error line, no texture.
     FileWrite(dir + "/junk.png", {1, 2, 3});
     EXPECT_EQ(Load("junk.png"), 0);

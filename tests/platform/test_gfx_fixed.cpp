@@ -204,3 +204,32 @@ TEST_F(FixedTest, BufferDrawsMatchUserMemoryDraws) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(FixedTest, RenderTargetTakesTheDrawingUntilSetBack) {
+    GfxTexture* rt = nullptr;
+    ASSERT_EQ(Gfx_TextureCreate(dev, 16, 16, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT, &rt), GFX_OK);
+    ASSERT_EQ(Gfx_RenderTargetSet(dev, rt), GFX_OK);
+    GfxViewport vp;
+    Gfx_ViewportGet(dev, &vp);
+    EXPECT_EQ(vp.width, 16);
+    Gfx_Clear(dev, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0);
+    Gfx_RenderStateSet(dev, GFX_RS_CULLMODE, GFX_CULL_NONE);
+    Gfx_TextureStageStateSet(dev, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG2);
+    Rect(0, 0, 8, 16, 0xFFFF0000u);
+    ASSERT_EQ(Gfx_RenderTargetSet(dev, nullptr), GFX_OK);
+    std::vector<uint8_t> px(16 * 16 * 4);
+    ASSERT_TRUE(Gfx_TextureRead(dev, rt, px.data()));
+    EXPECT_EQ(px[2], 255);                      // left half red (B, G, R, A)
+    EXPECT_EQ(px[(15 * 16 + 15) * 4 + 1], 255); // right half green
+    EXPECT_EQ(Pixel(4, 4), 0x000000u);          // the back buffer was not touched
+    // The target is a texture like any other.
+    Gfx_TextureStageStateSet(dev, 0, GFX_TSS_COLOROP, GFX_TOP_MODULATE);
+    Gfx_TextureSet(dev, 0, rt);
+    Rect(0, 0, 32, 32, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(4, 4), 0xFF0000u);
+    EXPECT_EQ(Pixel(28, 28), 0x00FF00u);
+    Gfx_TextureSet(dev, 0, nullptr);
+    Gfx_TextureRelease(rt);
+}
+}  // namespace

@@ -159,7 +159,7 @@ TEST_F(GuiTest, TheMainWindowsCloseWaitsUntilTheBoxIsAnswered) {
 // ---- routing ----
 std::vector<std::pair<unsigned, WinLong>> g_panelMsgs;
 WinLong PanelProc(WinHandle w, unsigned m, WinParam wp, WinLong lp) {
-    if (m == WM_LBUTTONDOWN || m == WM_KEYDOWN || m == WM_LBUTTONUP) g_panelMsgs.emplace_back(m, lp);
+    if (m == WM_LBUTTONDOWN || m == WM_KEYDOWN || m == WM_LBUTTONUP || m == WM_MOVE) g_panelMsgs.emplace_back(m, lp);
     return Win_DefaultProc(w, m, wp, lp);
 }
 
@@ -209,6 +209,37 @@ TEST_F(GuiTest, ClicksOnALayerWindowStayOffTheMainWindowAndMoveTheFocus) {
     Gui_TestFrames(1);
     Gui_TestClick(150, 180);
     EXPECT_EQ(Count(Drain(), main, WM_LBUTTONDOWN), 1);
+}
+
+TEST_F(GuiTest, DraggingALayerWindowsTitleMovesTheWindowAndTellsIt) {
+    Win_ClassRegister("TestPanel", PanelProc);
+    WinHandle panel = Win_WindowCreate("TestPanel", "move me", 100, 100, 200, 120, nullptr, false);
+    g_panelMsgs.clear();
+    Win_WindowCreate("LISTBOX", "", 0, 0, 200, 100, panel, false);
+    Gui_TestFrames(2);
+    Win_SynthEvent(WSYN_MOUSEMOVE, 0, 150, 105);
+    Gui_TestFrames(1);
+    Win_SynthEvent(WSYN_MOUSEDOWN, 1, 150, 105);
+    Gui_TestFrames(1);
+    Win_SynthEvent(WSYN_MOUSEMOVE, 0, 250, 155);
+    Gui_TestFrames(2);
+    Win_SynthEvent(WSYN_MOUSEUP, 1, 250, 155);
+    Gui_TestFrames(1);
+    WinRect r{};
+    ASSERT_TRUE(Win_WindowRectGet(panel, &r));
+    EXPECT_EQ(r.left, 200);
+    EXPECT_EQ(r.top, 150);
+    EXPECT_EQ(r.right - r.left, 200);
+    EXPECT_EQ(r.bottom - r.top, 120);
+    ASSERT_FALSE(g_panelMsgs.empty());
+    EXPECT_EQ(g_panelMsgs.back().first, (unsigned)WM_MOVE);
+    EXPECT_EQ(g_panelMsgs.back().second, Win_MakeLong(200, 150));
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(Gui_ClientOrigin(panel, &ox, &oy));
+    EXPECT_EQ(ox, 200);
+    auto msgs = Drain();   // nothing of the drag reached the main window
+    EXPECT_EQ(Count(msgs, main, WM_LBUTTONDOWN) + Count(msgs, main, WM_LBUTTONUP) + Count(msgs, main, WM_MOUSEMOVE), 0);
+    EXPECT_EQ(Count(msgs, panel, WM_LBUTTONDOWN), 1);
 }
 
 TEST_F(GuiTest, ListBoxMessages) {

@@ -1,0 +1,69 @@
+// The 2D image pool: images loaded by file name into `LibData.Images` and addressed by their index (the
+// handle, -1 none), drawn as screen quads (plain, coloured, rotated and scaled about the centre, or
+// through four corners); the shared table `ImageHandles` of 1024 handle variables for components that
+// keep only numbers; and a second pool with the same record for images the game loads on its own.
+// Records of `Images` move when it grows: a record pointer is valid only until the next load.
+#pragma once
+#include <cstdint>
+
+#include "platform/gfx/gfx.h"
+#include "platform/gfxx/image_file.h"
+
+// ---- types ----
+struct IMAGE_DATA {
+    uint8_t used;            // 1 while the record holds an image (also after a failed load)
+    char name[256];          // the name given at load
+    char folder[256];        // folder-and-file loads
+    char file[256];
+    char path[512];          // "%s\%s" of folder and file
+    GfxTexture* texture;     // null after a failed load
+    GfxxImageInfo info;      // width and height 32 after a failed load
+};
+
+inline constexpr int kImageHandleCount = 1024;
+
+// The shared handle variables, all -1 from static initialisation (lib_globals.cpp).
+struct IMAGE_HANDLE_TABLE {
+    int handle[kImageHandleCount];
+    IMAGE_HANDLE_TABLE();
+    int& operator[](int k) { return handle[k]; }
+};
+extern IMAGE_HANDLE_TABLE ImageHandles;
+
+// ---- public functions ----
+// Loads (from the current folder) into the first pool; the handle, or -1 when no texture could be made.
+int Image_Load(int* handle, const char* path);            // the variable receives the handle (or -1)
+int Image_LoadFolderFile(const char* folder, const char* file);
+int Image_LoadPath(const char* path);
+// The second pool: a handle of it indexes that pool only.
+int ImagePool2_Load(const char* folder, const char* file);
+int ImagePool2_LoadPath(const char* path);
+int ImagePool2_Count();
+IMAGE_DATA* ImagePool2_Get(int index);                     // null outside the pool
+// A record of the first pool, null for a handle outside it.
+IMAGE_DATA* Image_Get(int handle);
+int Image_Count();
+
+// Each draw returns false without drawing for a null pointer, a handle outside the pool or a record not
+// in use. Coordinates are base-screen pixels; the current blend type applies; colours are clamped.
+bool Image_Draw(const int* handle, float x, float y);
+bool Image_DrawColor(const int* handle, float x, float y, int r, int g, int b, int a);
+bool Image_DrawRotate(const int* handle, float centreX, float centreY, float degrees, float scaleX, float scaleY, int r,
+                      int g, int b, int a);
+// Texture points in pixels of the image.
+bool Image_DrawCorners(const int* handle, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                       float u1, float v1, float u2, float v2, float u3, float v3, float u4, float v4, int r, int g,
+                       int b, int a);
+bool Image_DrawRect(const int* handle, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                    int r, int g, int b, int a);
+
+// Width and height as floats; 0, 0 for a record not in use or no handle.
+void Image_SizeGet(const int* handle, float* width, float* height);
+void Image_DataSizeGet(const IMAGE_DATA* image, float* width, float* height);
+// -1 (or a handle outside the pool): no texture on stage 0; else that image's texture.
+void Image_SetTexture(int handle);
+void Image_HandleInit(int* handle);
+// Frees one image: its texture, its used byte, and the variable becomes -1.
+void Image_Release(int* handle);
+// Frees both pools (the next image loaded gets handle 0); table entries that held a handle become -1.
+void Image_FreeAll();

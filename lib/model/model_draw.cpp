@@ -1,0 +1,336 @@
+// The model draw per material (see model_draw.h). Software draws fill the one preallocated
+// SoftVertexArray and send a group in one call; a group larger than the array is sent in several.
+// Leans on chara.h, model3.h, draw_data.h, motion.h and skinning.h, primitives.h and the device.
+#include "lib/model/model_draw.h"
+
+#include <algorithm>
+
+#include "lib/core/library.h"
+#include "lib/core/shell.h"
+#include "lib/core/stubs.h"
+#include "lib/model/displacement.h"
+#include "lib/model/draw_data.h"
+#include "lib/model/model3.h"
+#include "lib/model/motion.h"
+#include "lib/model/skinning.h"
+#include "lib/render/primitives.h"
+#include "lib/scene/chara.h"
+#include "platform/gfx/fixed.h"
+
+// ---- internal helpers ----
+namespace {
+
+template <class T>
+T At(const std::vector<T>& v, int i) {
+    return i >= 0 && (size_t)i < v.size() ? v[(size_t)i] : T{};
+}
+
+uint8_t Byte(float v) { return v >= 255 ? 255 : v >= 0 ? (uint8_t)v : 0; }
+
+uint32_t Argb(int a, int r, int g, int b) {
+    return (uint32_t)(a & 0xFF) << 24 | (uint32_t)(r & 0xFF) << 16 | (uint32_t)(g & 0xFF) << 8 | (uint32_t)(b & 0xFF);
+}
+
+// The end of every draw: solid fill, blend type 0, no texture.
+void EndStep(GfxDevice* d) {
+    Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_SOLID);
+    Blend_TypeSet(BLEND_ALPHA);
+    Blend_Apply();
+    Gfx_TextureSet(d, 0, nullptr);
+}
+
+GfxTexture* StageTexture(const Model3* m, int texModel, int g) {
+    const MODEL3_GROUP& G = m->groups[(size_t)g];
+    if (!G.textured) return nullptr;
+    MODEL3_RENDER* r = Model3Render_Get(texModel);
+    if (!r) return nullptr;
+    int n = (int)r->textures.size();
+    if (m->motion >= 0 && m->motion < (int)m->motions.size() && g < kModel3MaxGroups) {
+        const MODEL3_GROUP_TRACK& track = m->motions[(size_t)m->motion].tracks[g];
+        if (track.keyCount != 0) {
+            int k = std::clamp(track.keyIndex, 0, kModel3GroupTrackKeys - 1);
+            int t = track.keys[k].texture;
+            return t >= 0 && t < n ? r->textures[(size_t)t] : nullptr;
+        }
+    }
+    int t = G.texture;
+    if (t <= 0 || t >= n) return nullptr;
+    return r->textures[(size_t)t];
+}
+
+struct SoftDraw {
+    GfxDevice* d;
+    int displayStyle;
+    MODEL3_DRAW_VERTEX* out;
+    int capacity;
+    int n = 0;
+    bool any = false;
+
+    void Flush() {
+        int tris = n / 3;
+        if (tris > 0) {
+            FillMode_Apply(displayStyle);
+            Gfx_FvfSet(d, kModel3DrawVertexFvf);
+            Gfx_DrawPrimitiveUP(d, GFX_PT_TRIANGLELIST, tris, out, (int)sizeof(MODEL3_DRAW_VERTEX));
+        }
+        n = 0;
+    }
+    // Room for one more triangle, sending what is held when the array is full.
+    MODEL3_DRAW_VERTEX* Triangle() {
+        if (capacity < 3) return nullptr;
+        if (n + 3 > capacity) Flush();
+        MODEL3_DRAW_VERTEX* t = out + n;
+        n += 3;
+        return t;
+    }
+};
+
+// The software path on model m, group g: kind 0 on the model itself, kind 8 on its displaced copy (which
+// is drawn unskinned, without uv scrolling, highlighted by the item's model id).
+void SoftwarePath(RENDERER* rd, GfxDevice* d, const Model3* m, int g, int highlightId, bool skinnedSource,
+                  bool displaced) {
+    const MODEL3_GROUP& H = m->groups[(size_t)g];
+    SoftDraw sd{d, H.displayStyle, reinterpret_cast<MODEL3_DRAW_VERTEX*>(SoftVertexArray), SoftVertexCapacity()};
+    if (!sd.out) return;
+    bool weightView = m->displayMode == 3;
+    int selected = ModelEdit_SelectedBone;
+    uint32_t specular = Argb(255, H.specularColour[0], H.specularColour[1], H.specularColour[2]);
+    bool highlight = highlightId == 1020;
+    auto position = [&](int v) { return skinnedSource ? At(m->skinnedPositions, v) : At(m->positions, v); };
+    auto normalOf = [&](const MODEL3_POLYGON& p, const MODEL3_CORNER& c) {
+        if (skinnedSource) return At(m->skinnedNormals, c.vertex);
+        return m->normalCount != 0 ? At(m->normals, c.normal) : p.faceNormal;
+    };
+    auto colourOf = [&](const MODEL3_RGBA& s) {
+        return Argb(Byte(m->colour.a / 255 * s.a), Byte(m->colour.r / 255 * s.r), Byte(m->colour.g / 255 * s.g),
+                    Byte(m->colour.b / 255 * s.b));
+    };
+    auto frontDiffuse = [&](const MODEL3_CORNER& c) -> uint32_t {
+        if (weightView) {
+            if (m->boneCount < 2) return 0xFFC40000u;
+            if (selected == 0) return 0xFFC4C4C4u;
+            MODEL3_VERTEX_SKIN s = At(m->skin, c.vertex);
+            if (s.bone1 == selected || s.bone2 == selected)
+                return Argb(255, (int)(s.weight * 196), 0, (int)((1 - s.weight) * 196));
+            return 0xFFC4C4C4u;
+        }
+        return colourOf(m->vertexColourMode == 1 ? At(m->colours, c.colour) : H.colour);
+    };
+    int polygons = std::clamp(m->polygonCount, 0, (int)m->polygons.size());
+    for (int i = 0; i < polygons; ++i) {
+        const MODEL3_POLYGON& p = m->polygons[(size_t)i];
+        if (p.group != g || p.cornerCount < 3) continue;
+        int corners = std::min<int>(p.cornerCount, 4);
+        auto front = [&](const MODEL3_CORNER& c) {
+            MODEL3_DRAW_VERTEX v{};
+            Vec3 q = position(c.vertex);
+            Vec3 n = H.displayStyle == 3 ? p.faceNormal : normalOf(p, c);
+            MODEL3_UV uv = At(m->uvs, c.uv);
+            if (!displaced && H.uvAnimation == 1) uv.u += (float)H.uvScrollOffset[0], uv.v += (float)H.uvScrollOffset[1];
+            v = {q.x, q.y, q.z, n.x, n.y, n.z, frontDiffuse(c), specular, uv.u, uv.v};
+            if (highlight) {
+                v.x += n.x * 0.1f, v.y += n.y * 0.1f, v.z += n.z * 0.1f;
+                v.diffuse = 0x00FF00FFu;
+            }
+            return v;
+        };
+        for (int t = 0; t + 2 < corners; ++t) {
+            MODEL3_DRAW_VERTEX* tri = sd.Triangle();
+            if (!tri) return;
+            tri[0] = front(p.corners[0]);
+            tri[1] = front(p.corners[t + 1]);
+            tri[2] = front(p.corners[t + 2]);
+            rd->DrawnPolygons += 1;
+            if (H.mirror == 1) {
+                MODEL3_DRAW_VERTEX a = tri[0], b = tri[1], c = tri[2];
+                MODEL3_DRAW_VERTEX* mt = sd.Triangle();
+                mt[0] = c, mt[1] = b, mt[2] = a;
+                for (int k = 0; k < 3; ++k) mt[k].x = -mt[k].x, mt[k].nx = -mt[k].nx;
+                rd->DrawnPolygons += 1;
+            }
+        }
+        if (H.twoSided == 1) {
+            auto back = [&](const MODEL3_CORNER& c) {
+                Vec3 q = position(c.vertex), n = normalOf(p, c);
+                uint32_t diffuse;
+                if (weightView)
+                    diffuse = At(m->skin, c.vertex).bone1 == selected ? 0xFFFF0000u : 0xFFFFFFFFu;
+                else
+                    diffuse = colourOf(At(m->colours, c.colour));
+                MODEL3_UV uv = At(m->uvs, c.uv);
+                return MODEL3_DRAW_VERTEX{q.x, q.y, q.z, -n.x, -n.y, -n.z, diffuse, 0, uv.u, uv.v};
+            };
+            for (int t = 0; t + 2 < corners; ++t) {
+                MODEL3_DRAW_VERTEX* tri = sd.Triangle();
+                tri[0] = back(p.corners[corners - 1]);
+                tri[1] = back(p.corners[corners - 2 - t]);
+                tri[2] = back(p.corners[corners - 3 - t]);
+                rd->DrawnPolygons += 1;
+            }
+        }
+    }
+    sd.Flush();
+}
+
+void PointsAndLines(RENDERER* rd, const Model3* m, int g, bool skinnedSource) {
+    const MODEL3_GROUP& G = m->groups[(size_t)g];
+    auto position = [&](int v) { return skinnedSource ? At(m->skinnedPositions, v) : At(m->positions, v); };
+    auto colour = [&](const MODEL3_CORNER& c, int ch) {
+        MODEL3_RGBA s = m->vertexColourMode == 1 ? At(m->colours, c.colour) : G.colour;
+        const float mc[4] = {m->colour.r, m->colour.g, m->colour.b, m->colour.a};
+        const float sc[4] = {s.r, s.g, s.b, s.a};
+        return (int)Byte(mc[ch] / 255 * sc[ch]);
+    };
+    int polygons = std::clamp(m->polygonCount, 0, (int)m->polygons.size());
+    for (int i = 0; i < polygons; ++i) {
+        const MODEL3_POLYGON& p = m->polygons[(size_t)i];
+        if (p.group != g || (p.cornerCount != 1 && p.cornerCount != 2)) continue;
+        int copies = G.mirror == 1 ? 2 : 1;
+        for (int k = 0; k < copies; ++k) {
+            float sx = k ? -1.0f : 1.0f;
+            const MODEL3_CORNER &a = p.corners[0], &b = p.corners[1];
+            Vec3 pa = position(a.vertex);
+            MODEL3_UV ua = At(m->uvs, a.uv);
+            if (p.cornerCount == 1) {
+                Point3D_Draw(sx * pa.x, pa.y, pa.z, colour(a, 0), colour(a, 1), colour(a, 2), colour(a, 3), ua.u, ua.v);
+            } else {
+                Vec3 pb = position(b.vertex);
+                MODEL3_UV ub = At(m->uvs, b.uv);
+                Line3D_Draw(sx * pa.x, pa.y, pa.z, colour(a, 0), colour(a, 1), colour(a, 2), colour(a, 3), ua.u, ua.v,
+                            sx * pb.x, pb.y, pb.z, colour(b, 0), colour(b, 1), colour(b, 2), colour(b, 3), ub.u, ub.v);
+            }
+            rd->DrawnPolygons += 1;
+        }
+    }
+}
+
+bool PassAccepts(const RENDERER* rd, const Model3* m, const MODEL3_GROUP& G) {
+    switch (rd->PassMode) {
+    case 0: return G.displayStyle != 0;
+    case 1: return G.selfIllumination != 0;
+    case 2: return G.displayStyle != 0 && m->lighting == 1 && G.shadowMapCaster;
+    default: return false;
+    }
+}
+
+void MaterialPath(RENDERER* rd, GfxDevice* d, Model3* m, const DRAW_ITEM& item, int texModel, bool skinnedSource) {
+    int g = item.material;
+    const MODEL3_GROUP& G = m->groups[(size_t)g];
+    if (!PassAccepts(rd, m, G)) return;
+    AlphaTest_Apply(m, g);
+    Gfx_TextureSet(d, 0, StageTexture(m, texModel, g));
+    Gfx_RenderStateSet(d, GFX_RS_SPECULARENABLE, G.specular ? 1 : 0);
+    MODEL3_GROUP_BUFFER* b = nullptr;
+    if (MODEL3_RENDER* r = Model3Render_Get(item.model); r && g < (int)r->groupBuffers.size())
+        b = &r->groupBuffers[(size_t)g];
+    switch (m->renderKind) {
+    case 0: SoftwarePath(rd, d, m, g, item.object, skinnedSource, false); break;
+    case 8: {
+        const Model3* copy = Model3_Get(Model3Draw_DisplacementCopy(item.model));
+        if (copy && copy->polygonCount > 0 && g < copy->groupCount && g < (int)copy->groups.size())
+            SoftwarePath(rd, d, copy, g, item.model, false, true);
+        break;
+    }
+    case 1:
+        if (MODEL3_KIND1_DATA* k1 = Model3Draw_Kind1(item.model); k1 && g < kModel3DrawGroups) {
+            int c = k1->groups[g].count;
+            if (c >= 1 && k1->groups[g].vertices) {
+                Gfx_DrawPrimitiveUP(d, GFX_PT_TRIANGLELIST, c / 3, k1->groups[g].vertices, 44);
+                rd->DrawnPolygons += c / 3;
+            }
+        }
+        break;
+    case 2:
+        if (b && b->count >= 1 && b->vertexBuffer) {
+            Gfx_StreamSourceSet(d, 0, static_cast<GfxVertexBuffer*>(b->vertexBuffer), 0, 36);
+            Gfx_DrawPrimitive(d, GFX_PT_TRIANGLELIST, 0, b->count / 3);
+            rd->DrawnPolygons += b->count / 3;
+        }
+        break;
+    case 3:
+        if (MODEL3_KIND3_DATA* k3 = Model3Draw_Kind3(item.model);
+            k3 && g < kModel3DrawGroups && b && b->count >= 1 && b->vertexBuffer && b->indexBuffer) {
+            Gfx_IndicesSet(d, static_cast<GfxIndexBuffer*>(b->indexBuffer));
+            Gfx_StreamSourceSet(d, 0, static_cast<GfxVertexBuffer*>(b->vertexBuffer), 0, 36);
+            Gfx_DrawIndexedPrimitive(d, GFX_PT_TRIANGLELIST, 0, 0, k3->groups[g].vertexCount, 0,
+                                     k3->groups[g].triangleCount);
+            rd->DrawnPolygons += k3->groups[g].triangleCount;
+        }
+        break;
+    case 4:
+        if (b && b->count >= 1 && b->vertexBuffer && b->indexBuffer) {
+            Gfx_FvfSet(d, kModel3VertexFvf);
+            Gfx_IndicesSet(d, static_cast<GfxIndexBuffer*>(b->indexBuffer));
+            Gfx_StreamSourceSet(d, 0, static_cast<GfxVertexBuffer*>(b->vertexBuffer), 0, 36);
+            Gfx_DrawIndexedPrimitive(d, GFX_PT_TRIANGLELIST, 0, 0, G.geometry.vertexCount, 0, G.geometry.polygonCount);
+        }
+        break;
+    case 9:
+        if (MODEL3_KIND9_DATA* k9 = Model3Draw_Kind9(item.model); k9 && g < kModel3DrawGroups) {
+            const MODEL3_KIND9_GROUP& grp = k9->groups[g];
+            if (grp.faceCount >= 1 && grp.indexCount >= 3 && grp.vertexCount >= 1) {
+                Gfx_FvfSet(d, kModel3VertexFvf);
+                Gfx_DrawIndexedPrimitiveUP(d, GFX_PT_TRIANGLELIST, 0, grp.vertexCount, grp.indexCount / 3,
+                                           grp.indices.data(), GFX_FMT_INDEX32, grp.vertices.data(), 36);
+                rd->DrawnPolygons += grp.faceCount;
+            }
+        }
+        break;
+    default: break;
+    }
+    PointsAndLines(rd, m, g, skinnedSource);
+    AlphaTest_Reset(m, g);
+}
+
+}  // namespace
+
+// ---- public functions ----
+int SoftVertexCapacity() { return SoftVertexArray ? 6 * PolygonMax : 0; }
+
+void Model3_DrawMaterial(RENDERER* rd, const DRAW_ITEM& item) {
+    GfxDevice* d = Shell.device;
+    Model3* m = Model3_Get(item.model);
+    if (!m || !d || !rd) return;
+    CHARA_OBJECT* obj = Chara_Get(item.object);
+    if (obj && obj->ownFrameFlag == 1) {
+        if (!(ZQ.StudioFlag && Playing == 0)) {
+            m->frame = obj->ownFrame;
+            obj->ownFrame += 1;
+            int length = m->motion >= 0 && m->motion < (int)m->motions.size() ? m->motions[(size_t)m->motion].length : 0;
+            if (obj->ownFrame >= length) obj->ownFrame = 0;
+        }
+        Model3_BoneRestMatrices(m, item.model);
+        Model3_SkinPrepare(m, item.model);
+        Model3_Skin(m, item.model);
+        m->renderKind = 0;
+    }
+    if (!m->visible || m->polygonCount == 0) return;
+    int g = item.material;
+    if (g < 0 || g >= m->groupCount || g >= (int)m->groups.size()) return;
+    const MODEL3_GROUP& G = m->groups[(size_t)g];
+
+    switch (m->displayMode) {
+    case 0: Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_POINT); break;
+    case 1: Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_WIREFRAME); break;
+    case 2:
+    case 3: Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_SOLID); break;
+    default: break;
+    }
+    Blend_TypeSet(G.drawMode);
+    Blend_Apply();
+    Gfx_RenderStateSet(d, GFX_RS_ZWRITEENABLE, G.zWrite ? 1 : 0);
+    Gfx_RenderStateSet(d, GFX_RS_LIGHTING, LightingEnabled == 1 && m->lighting == 1 && !ToonTextureLoaded ? 1 : 0);
+    int sub = ZQ.EditSubMode;
+    bool skinnedSource =
+        m->animate != 0 && (!ZQ.StudioFlag || (ZQ.EditMode != 0 && (sub < 15 || sub > 18)));
+    if (m->renderKind >= 1 && m->renderKind <= 3) Gfx_FvfSet(d, kModel3VertexFvf);
+
+    int texModel = obj ? obj->model : item.model;
+    switch (m->renderKind) {
+    case 0: case 1: case 2: case 3: case 4: case 8: case 9:
+        MaterialPath(rd, d, m, item, texModel, skinnedSource);
+        break;
+    default: break;   // kinds 5, 6 and 7 need the shader path
+    }
+    EndStep(d);
+}

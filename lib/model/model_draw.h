@@ -1,0 +1,24 @@
+// The model draw per material: one material (group) of the model one character object places, with the
+// group's settings turned into device states and the model's render kind choosing how the geometry
+// reaches the device. Leans on the draw lists' item (render_frame.h), the character objects, the model
+// table and its draw data (draw_data.h), the drawing primitives and the fixed-function device.
+#pragma once
+#include <cstdint>
+
+#include "lib/render/render_frame.h"
+
+// The 40-byte vertex of the software paths: position, normal, diffuse, specular, u v.
+struct MODEL3_DRAW_VERTEX {
+    float x, y, z, nx, ny, nz;
+    uint32_t diffuse, specular;
+    float u, v;
+};
+static_assert(sizeof(MODEL3_DRAW_VERTEX) == 40);
+inline constexpr uint32_t kModel3DrawVertexFvf = 0x1D2;
+
+// Room for 6 x PolygonMax MODEL3_DRAW_VERTEX, made by start-up.
+extern uint8_t* SoftVertexArray;
+int SoftVertexCapacity();
+
+// Draws one item of the draw lists; the caller has set the world transform.
+void Model3_DrawMaterial(RENDERER* renderer, const DRAW_ITEM& item);

@@ -1,0 +1,88 @@
+// The shadow passes: blob quads under every object of shadow type 1 or 11 (visible or not), planar
+// shadows flattened onto the shadow plane in opaque black with their polygon count.
+#include "tests/lib/scene3d_fixture.h"
+
+namespace {
+
+// A camera looking straight down on the origin.
+void CameraAbove() {
+    LibData.Up = {0, 0, 1};
+    ZQ.CameraEyeSet(0, 30, 0);
+    ZQ.CameraTargetSet(0, 0, 0);
+}
+
+// Turns the square of the fixture into the x/z plane, facing up.
+void LieFlat(Model3* m) {
+    for (int v = 0; v < 4; ++v) {
+        Vec3& p = m->positions[(size_t)v];
+        p = {p.x, 0, p.y};
+    }
+    m->normals[0] = {0, 1, 0};
+    m->polygons[0].faceNormal = {0, 1, 0};
+}
+
+}  // namespace
+
+TEST_F(Scene3DTest, BlobShadowsAreDrawnForHiddenObjectsToo) {
+    CameraAbove();
+    int id = SquareMake(1, 0xFFFF0000);
+    Model3* m = Model3_Get(id);
+    m->shadowType = 1;
+    m->shadowParams[1] = 0.4f;   // half size 2
+    int a = Place(id, 0, 0, 0);
+    Chara_VisibleSet(Chara_Get(a), 0);
+    int b = Place(id, 0, 0, 0);   // the same spot: drawn 0.001 higher
+    Chara_Get(b)->visible = 0;
+    Frame();
+    int x, y;
+    // No shadow2d.png: untextured, white under the frame's light.
+    Project(1.9f, -0.01f, 1.9f, &x, &y);
+    uint32_t blob = Pixel(x, y);
+    EXPECT_NE(blob, 0u);
+    EXPECT_EQ(blob >> 16, blob & 0xFF);
+    Project(2.2f, -0.01f, 0, &x, &y);
+    EXPECT_EQ(Pixel(x, y), 0u);
+    // Type 11 as well; type 0 none.
+    m->shadowType = 11;
+    Frame();
+    Project(0, -0.01f, 0, &x, &y);
+    EXPECT_NE(Pixel(x, y), 0u);
+    m->shadowType = 0;
+    Frame();
+    EXPECT_EQ(Pixel(x, y), 0u);
+}
+
+TEST_F(Scene3DTest, PlanarShadowFlattensAQuadIntoTwoBlackTriangles) {
+    // A white ground square at y = -1 and, hidden above it, a red square casting its planar shadow onto
+    // the plane y = -0.5 of its model space.
+    int ground = SquareMake(10, 0xFFFFFFFF);
+    LieFlat(Model3_Get(ground));
+    Place(ground, 0, -1, 0);
+    int caster = SquareMake(2, 0xFFFF0000);
+    Model3* m = Model3_Get(caster);
+    LieFlat(m);
+    for (int v = 0; v < 4; ++v) m->positions[(size_t)v].y = 2;
+    m->shadowParams[0] = -0.5f;
+    m->visible = 0;   // the shadow only
+    Place(caster, 0, 0, 0);
+    CameraAbove();
+    Frame();
+    int before = DrawPolyCount_Get();
+    int x, y;
+    Project(0, -1, 0, &x, &y);
+    EXPECT_EQ(Pixel(x, y), 0xFFFFFFu);
+    m->shadowType = 3;
+    Frame();
+    EXPECT_EQ(Pixel(x, y), 0u);          // shadow over the white ground
+    Project(0.9f, -0.5f, 0.9f, &x, &y);
+    EXPECT_EQ(Pixel(x, y), 0u);
+    Project(1.5f, -1, 0, &x, &y);
+    EXPECT_EQ(Pixel(x, y), 0xFFFFFFu);   // outside the shadow
+    // one source polygon (a quad: two triangles) counted once
+    EXPECT_EQ(DrawPolyCount_Get(), before + 1);
+    EXPECT_EQ(m->shadowParams[3], 1.0f);
+    m->shadowType = 21;
+    Frame();
+    Project(0, -1, 0, &x, &y);
+    EXPECT_EQ(Pixel(x, y), 0u);
+}
