@@ -73,35 +73,16 @@ MODEL3_GROUP_BUFFER* Buffers(int id, int group) {
     return &r->groupBuffers[(size_t)group];
 }
 
-// Every buffer the builders made, by model id and group. The render record's entries may be cleared
-// when a model is freed or its slot reused; the buffers are still released here, by the next build of
-// that group or by Model3Draw_GroupBuffersRelease.
-struct OwnedBuffers {
-    GfxVertexBuffer* vb;
-    GfxIndexBuffer* ib;
-};
-std::vector<std::vector<OwnedBuffers>> g_owned;
-
-OwnedBuffers* Owned(int id, int group) {
-    if (id < 0 || id >= kRendererModelIds || group < 0 || group >= kModel3DrawGroups) return nullptr;
-    if (g_owned.size() <= (size_t)id) g_owned.resize((size_t)id + 1);
-    auto& row = g_owned[(size_t)id];
-    if (row.size() <= (size_t)group) row.resize((size_t)group + 1, OwnedBuffers{nullptr, nullptr});
-    return &row[(size_t)group];
+// Releases the group's buffers and clears its entry (count 0). The render record owns the buffers:
+// freeing the record releases them too.
+void GroupRelease(int, int, MODEL3_GROUP_BUFFER* b) {
+    if (!b) return;
+    if (b->vertexBuffer) Gfx_BufferRelease(static_cast<GfxVertexBuffer*>(b->vertexBuffer));
+    if (b->indexBuffer) Gfx_BufferRelease(static_cast<GfxIndexBuffer*>(b->indexBuffer));
+    *b = MODEL3_GROUP_BUFFER{nullptr, nullptr, 0};
 }
 
-// Releases the group's buffers and clears its entry (count 0).
-void GroupRelease(int id, int group, MODEL3_GROUP_BUFFER* b) {
-    if (OwnedBuffers* o = Owned(id, group)) {
-        if (o->vb) Gfx_BufferRelease(o->vb);
-        if (o->ib) Gfx_BufferRelease(o->ib);
-        *o = {nullptr, nullptr};
-    }
-    if (b) *b = MODEL3_GROUP_BUFFER{nullptr, nullptr, 0};
-}
-
-void GroupSet(int id, int group, MODEL3_GROUP_BUFFER* b, GfxVertexBuffer* vb, GfxIndexBuffer* ib, int count) {
-    if (OwnedBuffers* o = Owned(id, group)) *o = {vb, ib};
+void GroupSet(int, int, MODEL3_GROUP_BUFFER* b, GfxVertexBuffer* vb, GfxIndexBuffer* ib, int count) {
     *b = MODEL3_GROUP_BUFFER{vb, ib, count};
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "lib/core/loader.h"
+#include "platform/gfx/fixed.h"
 #include "platform/text/text.h"
 
 // ---- state ----
@@ -696,7 +697,11 @@ void Model3Render_Release(MODEL3_RENDER* r) {
     if (!r) return;
     r->ready = 0;
     r->loadSeen = 0;
-    for (auto& b : r->groupBuffers) b = MODEL3_GROUP_BUFFER{nullptr, nullptr, 0};
+    for (auto& b : r->groupBuffers) {
+        if (b.vertexBuffer) Gfx_BufferRelease(static_cast<GfxVertexBuffer*>(b.vertexBuffer));
+        if (b.indexBuffer) Gfx_BufferRelease(static_cast<GfxIndexBuffer*>(b.indexBuffer));
+        b = MODEL3_GROUP_BUFFER{nullptr, nullptr, 0};
+    }
     for (GfxTexture*& t : r->textures)
         if (t) Gfx_TextureRelease(t), t = nullptr;
 }

@@ -2,6 +2,7 @@
 // each draw, and one GLSL program (smooth and flat variants) that does the transform, lighting, fog,
 // the two texture stages and the alpha test the way the fixed pipeline defines them.
 #include "platform/gfx/fixed.h"
+#include "platform/gfx/gl_program.h"
 
 #include <epoxy/gl.h>
 
@@ -357,21 +358,6 @@ void main() {
 }
 )";
 
-GLuint CompileStage(GLenum kind, const std::string& src) {
-    GLuint s = glCreateShader(kind);
-    const char* p = src.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gfx: fixed-function shader does not compile: %s\n", log);
-    }
-    return s;
-}
-
 void ProgramMake(Program& p, bool flat) {
     std::string head = "#version 330 core\n";
     std::string q = flat ? "flat" : "";
@@ -382,22 +368,8 @@ void ProgramMake(Program& p, bool flat) {
     };
     std::string vs = head + sub(kVertex, "OUTQ");
     std::string fs = head + sub(kFragment, "INQ");
-    GLuint v = CompileStage(GL_VERTEX_SHADER, vs), f = CompileStage(GL_FRAGMENT_SHADER, fs);
-    p.id = glCreateProgram();
-    glAttachShader(p.id, v);
-    glAttachShader(p.id, f);
     const char* names[] = {"aPos", "aNormal", "aDiffuse", "aSpecular", "aTex0", "aTex1"};
-    for (int i = 0; i < 6; ++i) glBindAttribLocation(p.id, (GLuint)i, names[i]);
-    glLinkProgram(p.id);
-    GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p.id, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gfx: fixed-function program does not link: %s\n", log);
-    }
-    glDeleteShader(v);
-    glDeleteShader(f);
+    p.id = GlProgram_Build(flat ? "fixed-function (flat)" : "fixed-function", vs.c_str(), fs.c_str(), names, 6);
     glUseProgram(p.id);
     glUniform1i(p.L("uTex0"), 0);
     glUniform1i(p.L("uTex1"), 1);

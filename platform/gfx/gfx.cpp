@@ -2,6 +2,7 @@
 // lost-device emulation for tests, and textures with a system-memory copy uploaded on demand.
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/fixed.h"
+#include "platform/gfx/gl_program.h"
 #include "platform/gfx/proof_run.h"
 #include "platform/gfx/transform.h"
 
@@ -92,20 +93,6 @@ void DeadNamesFlush() {
     if (!rbs.empty()) glDeleteRenderbuffers((GLsizei)rbs.size(), rbs.data());
 }
 
-GLuint Compile(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gfx: shader does not compile: %s\n", log);
-    }
-    return s;
-}
-
 void FillProgramMake(GfxDevice* d) {
     static const char* vs =
         "#version 330 core\n"
@@ -116,13 +103,7 @@ void FillProgramMake(GfxDevice* d) {
         "}\n";
     static const char* fs =
         "#version 330 core\nuniform vec4 colour; out vec4 o; void main() { o = colour; }\n";
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
-    d->fillProgram = glCreateProgram();
-    glAttachShader(d->fillProgram, v);
-    glAttachShader(d->fillProgram, f);
-    glLinkProgram(d->fillProgram);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    d->fillProgram = GlProgram_Build("fill", vs, fs);
     d->fillRectLoc = glGetUniformLocation(d->fillProgram, "rect");
     d->fillColourLoc = glGetUniformLocation(d->fillProgram, "colour");
     glGenVertexArrays(1, &d->fillVao);

@@ -2,6 +2,7 @@
 // glDrawElementsBaseVertex (so 16-bit indices serve lists of any length), alpha-blended into the main
 // window's framebuffer. The font atlas is an 8-bit alpha texture swizzled to white.
 #include "platform/gfx/gui_render.h"
+#include "platform/gfx/gl_program.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -41,20 +42,6 @@ const char* kFragmentShader =
     "void main() { o = fColour * texture(tex, fUv); }\n";
 
 // ---- internal helpers ----
-GLuint Compile(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "gui: shader does not compile: %s\n", log);
-    }
-    return s;
-}
-
 bool HasDebugLabels() {
     return epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
 }
@@ -166,18 +153,8 @@ bool GuiRender_Prepare(const void* device) {
     glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
 
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    g_r.program = glCreateProgram();
-    glAttachShader(g_r.program, vs);
-    glAttachShader(g_r.program, fs);
-    glLinkProgram(g_r.program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(g_r.program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        std::fprintf(stderr, "gui: the interface program does not link\n");
-        glDeleteProgram(g_r.program);
+    g_r.program = GlProgram_Build("interface", kVertexShader, kFragmentShader);
+    if (!g_r.program) {
         g_r = Renderer();
         return false;
     }
