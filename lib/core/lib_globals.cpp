@@ -23,10 +23,18 @@ LIB_DATA LibData;
 RENDERER Renderer;
 Library ZQ;
 IMAGE_HANDLE_TABLE ImageHandles;
+LAYOUT_DATA LayoutWork;
 LIB_CONFIG LibConfig;
 int PolygonMax = 65000;
 int VertexMax = 4 * 65000;
 LIGHT_DATA LightData;
+IMAGE_DATA Map2Chips[kMap2Chips];
+MAP2_DATA* Map2Current = nullptr;
+// The composite objects: tables of plain values, zero before any constructor runs.
+OBJ3_DATA* Obj3Table[kObj3Objects];
+OBJ3_STORE* Obj3StoreTable[kObj3Objects];
+int32_t Obj3PartUsed[kObj3Objects][kObj3Parts];
+int32_t Obj3PartModel[kObj3Objects][kObj3Parts];
 
 int RenderViewIndex = 0;
 MODE_SCREEN ModeScreenSettings[kEditModeCount];
@@ -179,4 +187,8 @@ void Lib_TestReset() {
     Render_TestReset();
     Chara_FreeAll();
     Light_TestReset();
+    Obj3_FreeAll();
+    Map2_Free();
+    Layout_ClearAll();
+    Layout_Reset(&LayoutWork);
 }

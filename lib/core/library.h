@@ -8,6 +8,10 @@
 
 #include "lib/core/image_pool.h"
 #include "lib/core/media.h"
+#include "lib/scene/layout.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
+#include "lib/scene/particle.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfxx/math.h"
 #include "platform/win/win.h"
@@ -183,6 +187,10 @@ struct Model3;
 struct MODEL3_RENDER;
 struct CHARA_OBJECT;
 struct CHARA_RENDER;
+struct MAP3_DATA;
+struct MAPDATA;
+struct Obj2;
+struct OBJ2_RENDER;
 
 struct LIB_DATA {
     Vec3 Eye, Target, Up;
@@ -197,6 +205,8 @@ struct LIB_DATA {
     std::vector<IMAGE_DATA> Images;
     std::vector<int*> ImagePool2Handles;
     std::vector<IMAGE_DATA*> ImagePool2;
+    // Screen layouts by index (records held by value: a pointer is valid only until the next create).
+    std::vector<LAYOUT_DATA> Layouts;
     // The model table by model id and the render records beside it (slots never move: room for all
     // 1024 ids is reserved before the first slot is added).
     std::vector<Model3*> Model3Table;
@@ -204,6 +214,12 @@ struct LIB_DATA {
     // Character objects and their render companions, same index, never shrinking while the library runs.
     std::vector<CHARA_OBJECT*> CharaList;
     std::vector<CHARA_RENDER*> CharaRender;
+    // 3D maps and map sets by index; a freed slot is null until it is reused.
+    std::vector<MAP3_DATA*> Map3List;
+    std::vector<MAPDATA*> MapDataList;
+    // 2D objects and their render records, same index; deletion moves later objects down one id.
+    std::vector<Obj2*> Obj2List;
+    std::vector<OBJ2_RENDER*> Obj2Render;
     std::vector<CPU_WORKER>* CpuWorkers;
     LibDataLoader* Loader;
     uint8_t* SkinBindScratch;
@@ -218,6 +234,11 @@ struct LIB_DATA {
     int TickRate;
     int PauseCount;
     char DialogFolder[256];
+    // Effect records and playing instances by index (held by value: a pointer lasts until the next
+    // create), and every live particle of every effect.
+    std::vector<EFFECT_DATA> EffectData;
+    std::vector<EFFECT_INSTANCE> EffectInstances;
+    PARTICLE_LIST Particles = {};
 
     void Shell_RenderPresent();
     WinLong Lib_MsgProc(WinHandle window, unsigned message, WinParam wParam, WinLong lParam);

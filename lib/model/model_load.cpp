@@ -17,7 +17,13 @@
 #include "lib/core/loader.h"
 #include "lib/core/paths.h"
 #include "lib/core/stubs.h"
+#include "lib/model/dxf_file.h"
+#include "lib/model/lwo_file.h"
 #include "lib/model/mesh_ops.h"
+#include "lib/model/mqo_file.h"
+#include "lib/model/mx_file.h"
+#include "lib/model/rok_file.h"
+#include "lib/model/x_file.h"
 #include "lib/model/zqp_file.h"
 #include "platform/text/text.h"
 
@@ -27,12 +33,12 @@ bool ZqpRead(int id, const char* path, int version) { return ZQP_Load(id, versio
 
 // Table order is the order of the comparison; the interchange importers join it when they are built.
 MODEL3_READER_ENTRY g_readers[] = {
-    {"dxf", "DXF", nullptr},
-    {"lwo", "LightWave", nullptr},
-    {"mqo", "Metasequoia", nullptr},
-    {"mx", "MX", nullptr},
-    {"rok", "ROK", nullptr},
-    {"x", "DirectX", nullptr},
+    {"dxf", "DXF", Model3_ReaderDXF},
+    {"lwo", "LightWave", Model3_ReaderLWO},
+    {"mqo", "Metasequoia", Model3_ReaderMQO},
+    {"mx", "MX", Model3_ReaderMX},
+    {"rok", "ROK", Model3_ReaderROK},
+    {"x", "DirectX", Model3_XRead},
     {"zqp", "ZQP", ZqpRead},
 };
 constexpr int kReaderCount = (int)(sizeof g_readers / sizeof g_readers[0]);

@@ -148,8 +148,16 @@ TEST_F(ModelLoadTest, ZqpLoadsDirectlyAndOnTheLoaderThread) {
 }
 
 TEST_F(ModelLoadTest, ImporterExtensionsWithoutAnImporterFailWithAClearLine) {
+    // Every extension has its reader in this build: take one out for the test.
+    int count = 0;
+    const MODEL3_READER_ENTRY* table = Model3_ReaderTable(&count);
+    MODEL3_READER xReader = nullptr;
+    for (int i = 0; i < count; ++i)
+        if (std::string(table[i].extension) == "x") xReader = table[i].read;
+    ASSERT_TRUE(Model3_ImporterSet("x", nullptr));
     BytesWrite(Path("a.x"), "xof 0302txt 0032\n");
     int id = Model3_FileLoad(-1, Path("a.x").c_str());
+    Model3_ImporterSet("x", xReader);
     EXPECT_EQ(id, -1);
     EXPECT_TRUE(Logged("Model3_FileLoad: cannot read \"" + Path("a.x") +
                        "\": DirectX files cannot be imported in this build"));

@@ -50,8 +50,8 @@ TEST(ModelCheck, ReportsEveryFileOfAFolderOnItsOwnLine) {
     EXPECT_EQ(ModelCheck("'" + dir + "' '" + dir + "/missing.zqp'", &lines), 0);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].rfind(dir + "/broken.zqp\trefused: ", 0), 0u) << lines[0];
-    EXPECT_EQ(lines[1], dir + "/cube.x\trefused: Model3_FileLoad: cannot read \"" + dir +
-                            "\\cube.x\": DirectX files cannot be imported in this build");
+    // A .x document without a mesh is refused by its importer.
+    EXPECT_EQ(lines[1], dir + "/cube.x\trefused: Model3_FileLoad: \"" + dir + "\\cube.x\" was not loaded");
     EXPECT_EQ(lines[2], dir + "/notes.txt\tskipped: not a model file");
     EXPECT_EQ(lines[3], dir + "/missing.zqp\trefused: no such file or folder");
 

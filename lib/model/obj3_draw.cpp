@@ -1,0 +1,313 @@
+// The composite objects' part draw (see obj3_draw.h). It shares the 40-byte software vertex and
+// SoftVertexArray with the model draw; unlike it, a part never scrolls its texture coordinates, never
+// applies its group's blend type or depth-write switch, and render kind 4 shows nothing.
+// Leans on obj3.h, model3.h, model_draw.h, draw_data.h, displacement.h, light.h, camera.h.
+#include "lib/model/obj3_draw.h"
+
+#include <algorithm>
+
+#include "lib/core/camera.h"
+#include "lib/core/library.h"
+#include "lib/core/shell.h"
+#include "lib/model/displacement.h"
+#include "lib/model/draw_data.h"
+#include "lib/model/model3.h"
+#include "lib/model/model_draw.h"
+#include "lib/model/obj3.h"
+#include "lib/render/light.h"
+#include "lib/render/primitives.h"
+#include "platform/gfx/fixed.h"
+#include "platform/gfx/transform.h"
+
+// ---- internal helpers ----
+namespace {
+
+template <class T>
+T At(const std::vector<T>& v, int i) {
+    return i >= 0 && (size_t)i < v.size() ? v[(size_t)i] : T{};
+}
+
+uint8_t Byte(float v) { return v >= 255 ? 255 : v >= 0 ? (uint8_t)v : 0; }
+
+uint32_t Argb(int a, int r, int g, int b) {
+    return (uint32_t)(a & 0xFF) << 24 | (uint32_t)(r & 0xFF) << 16 | (uint32_t)(g & 0xFF) << 8 | (uint32_t)(b & 0xFF);
+}
+
+// Stage 0 of a part group: a motion key's texture from the part model's own list, else the fixed
+// texture from the object's part texture table (object -1: the model's own list).
+GfxTexture* PartTexture(const Model3* m, int modelId, int n, int p, int g) {
+    const MODEL3_GROUP& G = m->groups[(size_t)g];
+    if (!G.textured) return nullptr;
+    MODEL3_RENDER* r = Model3Render_Get(modelId);
+    int count = r ? (int)r->textures.size() : 0;
+    if (m->motion >= 0 && m->motion < (int)m->motions.size() && g < kModel3MaxGroups) {
+        const MODEL3_GROUP_TRACK& track = m->motions[(size_t)m->motion].tracks[g];
+        if (track.keyCount != 0) {
+            int k = std::clamp(track.keyIndex, 0, kModel3GroupTrackKeys - 1);
+            int t = track.keys[k].texture;
+            return t >= 0 && t < count ? r->textures[(size_t)t] : nullptr;
+        }
+    }
+    int t = G.texture;
+    if (t <= 0) return nullptr;
+    if (n < 0) return t < count ? r->textures[(size_t)t] : nullptr;
+    OBJ3_STORE* s = Obj3_StoreGet(n);
+    if (!s || p < 0 || p >= kObj3Parts || t >= kObj3PartTextures) return nullptr;
+    return s->textures[p][t];
+}
+
+struct SoftDraw {
+    GfxDevice* d;
+    int displayStyle;
+    MODEL3_DRAW_VERTEX* out;
+    int capacity;
+    int n = 0;
+
+    void Flush() {
+        int tris = n / 3;
+        if (tris > 0) {
+            FillMode_Apply(displayStyle);
+            Gfx_FvfSet(d, kModel3DrawVertexFvf);
+            Gfx_DrawPrimitiveUP(d, GFX_PT_TRIANGLELIST, tris, out, (int)sizeof(MODEL3_DRAW_VERTEX));
+        }
+        n = 0;
+    }
+    MODEL3_DRAW_VERTEX* Triangle() {
+        if (capacity < 3) return nullptr;
+        if (n + 3 > capacity) Flush();
+        MODEL3_DRAW_VERTEX* t = out + n;
+        n += 3;
+        return t;
+    }
+};
+
+// Kinds 0 and 8: the group's triangles built in software, without texture scrolling.
+void SoftwarePath(RENDERER* rd, GfxDevice* d, const Model3* m, int g, bool skinnedSource) {
+    const MODEL3_GROUP& H = m->groups[(size_t)g];
+    SoftDraw sd{d, H.displayStyle, reinterpret_cast<MODEL3_DRAW_VERTEX*>(SoftVertexArray), SoftVertexCapacity()};
+    if (!sd.out) return;
+    bool weightView = m->displayMode == 3;
+    int selected = ModelEdit_SelectedBone;
+    uint32_t specular = Argb(255, H.specularColour[0], H.specularColour[1], H.specularColour[2]);
+    auto position = [&](int v) { return skinnedSource ? At(m->skinnedPositions, v) : At(m->positions, v); };
+    auto normalOf = [&](const MODEL3_POLYGON& p, const MODEL3_CORNER& c) {
+        if (skinnedSource) return At(m->skinnedNormals, c.vertex);
+        return m->normalCount != 0 ? At(m->normals, c.normal) : p.faceNormal;
+    };
+    auto colourOf = [&](const MODEL3_RGBA& s) {
+        return Argb(Byte(m->colour.a / 255 * s.a), Byte(m->colour.r / 255 * s.r), Byte(m->colour.g / 255 * s.g),
+                    Byte(m->colour.b / 255 * s.b));
+    };
+    auto frontDiffuse = [&](const MODEL3_CORNER& c) -> uint32_t {
+        if (weightView) {
+            if (m->boneCount < 2) return 0xFFC40000u;
+            if (selected == 0) return 0xFFC4C4C4u;
+            MODEL3_VERTEX_SKIN s = At(m->skin, c.vertex);
+            if (s.bone1 == selected || s.bone2 == selected)
+                return Argb(255, (int)(s.weight * 196), 0, (int)((1 - s.weight) * 196));
+            return 0xFFC4C4C4u;
+        }
+        return colourOf(m->vertexColourMode == 1 ? At(m->colours, c.colour) : H.colour);
+    };
+    int polygons = std::clamp(m->polygonCount, 0, (int)m->polygons.size());
+    for (int i = 0; i < polygons; ++i) {
+        const MODEL3_POLYGON& p = m->polygons[(size_t)i];
+        if (p.group != g || p.cornerCount < 3) continue;
+        int corners = std::min<int>(p.cornerCount, 4);
+        auto front = [&](const MODEL3_CORNER& c) {
+            Vec3 q = position(c.vertex);
+            Vec3 n = H.displayStyle == 3 ? p.faceNormal : normalOf(p, c);
+            MODEL3_UV uv = At(m->uvs, c.uv);
+            return MODEL3_DRAW_VERTEX{q.x, q.y, q.z, n.x, n.y, n.z, frontDiffuse(c), specular, uv.u, uv.v};
+        };
+        for (int t = 0; t + 2 < corners; ++t) {
+            MODEL3_DRAW_VERTEX* tri = sd.Triangle();
+            if (!tri) return;
+            tri[0] = front(p.corners[0]);
+            tri[1] = front(p.corners[t + 1]);
+            tri[2] = front(p.corners[t + 2]);
+            rd->DrawnPolygons += 1;
+            if (H.mirror == 1) {
+                MODEL3_DRAW_VERTEX a = tri[0], b = tri[1], c = tri[2];
+                MODEL3_DRAW_VERTEX* mt = sd.Triangle();
+                mt[0] = c, mt[1] = b, mt[2] = a;
+                for (int k = 0; k < 3; ++k) mt[k].x = -mt[k].x, mt[k].nx = -mt[k].nx;
+                rd->DrawnPolygons += 1;
+            }
+        }
+        if (H.twoSided == 1) {
+            // Every value of a back corner comes from that corner, from the front faces' sources.
+            auto back = [&](const MODEL3_CORNER& c) {
+                Vec3 q = position(c.vertex), n = normalOf(p, c);
+                uint32_t diffuse = weightView ? (At(m->skin, c.vertex).bone1 == selected ? 0xFFFF0000u : 0xFFFFFFFFu)
+                                              : frontDiffuse(c);
+                MODEL3_UV uv = At(m->uvs, c.uv);
+                return MODEL3_DRAW_VERTEX{q.x, q.y, q.z, -n.x, -n.y, -n.z, diffuse, 0, uv.u, uv.v};
+            };
+            for (int t = 0; t + 2 < corners; ++t) {
+                MODEL3_DRAW_VERTEX* tri = sd.Triangle();
+                tri[0] = back(p.corners[corners - 1]);
+                tri[1] = back(p.corners[corners - 2 - t]);
+                tri[2] = back(p.corners[corners - 3 - t]);
+                rd->DrawnPolygons += 1;
+            }
+        }
+    }
+    sd.Flush();
+}
+
+void PointsAndLines(RENDERER* rd, const Model3* m, int g, bool skinnedSource) {
+    const MODEL3_GROUP& G = m->groups[(size_t)g];
+    auto position = [&](int v) { return skinnedSource ? At(m->skinnedPositions, v) : At(m->positions, v); };
+    auto colour = [&](const MODEL3_CORNER& c, int ch) {
+        MODEL3_RGBA s = m->vertexColourMode == 1 ? At(m->colours, c.colour) : G.colour;
+        const float mc[4] = {m->colour.r, m->colour.g, m->colour.b, m->colour.a};
+        const float sc[4] = {s.r, s.g, s.b, s.a};
+        return (int)Byte(mc[ch] / 255 * sc[ch]);
+    };
+    int polygons = std::clamp(m->polygonCount, 0, (int)m->polygons.size());
+    for (int i = 0; i < polygons; ++i) {
+        const MODEL3_POLYGON& p = m->polygons[(size_t)i];
+        if (p.group != g || (p.cornerCount != 1 && p.cornerCount != 2)) continue;
+        int copies = G.mirror == 1 ? 2 : 1;
+        for (int k = 0; k < copies; ++k) {
+            float sx = k ? -1.0f : 1.0f;
+            const MODEL3_CORNER &a = p.corners[0], &b = p.corners[1];
+            Vec3 pa = position(a.vertex);
+            MODEL3_UV ua = At(m->uvs, a.uv);
+            if (p.cornerCount == 1) {
+                Point3D_Draw(sx * pa.x, pa.y, pa.z, colour(a, 0), colour(a, 1), colour(a, 2), colour(a, 3), ua.u, ua.v);
+            } else {
+                Vec3 pb = position(b.vertex);
+                MODEL3_UV ub = At(m->uvs, b.uv);
+                Line3D_Draw(sx * pa.x, pa.y, pa.z, colour(a, 0), colour(a, 1), colour(a, 2), colour(a, 3), ua.u, ua.v,
+                            sx * pb.x, pb.y, pb.z, colour(b, 0), colour(b, 1), colour(b, 2), colour(b, 3), ub.u, ub.v);
+            }
+            rd->DrawnPolygons += 1;
+        }
+    }
+}
+
+void GroupLoop(RENDERER* rd, GfxDevice* d, Model3* m, int id, int n, int p, bool skinnedSource) {
+    MODEL3_RENDER* r = Model3Render_Get(id);
+    int groups = std::min(m->groupCount, (int)m->groups.size());
+    for (int g = 0; g < groups; ++g) {
+        const MODEL3_GROUP& G = m->groups[(size_t)g];
+        bool accept = rd->PassMode == 0 ? G.displayStyle != 0 : rd->PassMode == 1 ? G.selfIllumination != 0 : false;
+        if (!accept) continue;
+        AlphaTest_Apply(m, g);
+        Gfx_TextureSet(d, 0, PartTexture(m, id, n, p, g));
+        Gfx_RenderStateSet(d, GFX_RS_SPECULARENABLE, G.specular ? 1 : 0);
+        MODEL3_GROUP_BUFFER* b = r && g < (int)r->groupBuffers.size() ? &r->groupBuffers[(size_t)g] : nullptr;
+        switch (m->renderKind) {
+        case 0: SoftwarePath(rd, d, m, g, skinnedSource); break;
+        case 8: {
+            const Model3* copy = Model3_Get(Model3Draw_DisplacementCopy(id));
+            if (copy && copy->polygonCount > 0 && g < copy->groupCount && g < (int)copy->groups.size())
+                SoftwarePath(rd, d, copy, g, false);
+            break;
+        }
+        case 1:
+            if (MODEL3_KIND1_DATA* k1 = Model3Draw_Kind1(id); k1 && g < kModel3DrawGroups) {
+                int c = k1->groups[g].count;
+                if (c >= 1 && k1->groups[g].vertices) Gfx_DrawPrimitiveUP(d, GFX_PT_TRIANGLELIST, c / 3, k1->groups[g].vertices, 44);
+            }
+            break;
+        case 2:
+            if (b && b->count >= 1 && b->vertexBuffer) {
+                Gfx_StreamSourceSet(d, 0, static_cast<GfxVertexBuffer*>(b->vertexBuffer), 0, 36);
+                Gfx_DrawPrimitive(d, GFX_PT_TRIANGLELIST, 0, b->count / 3);
+            }
+            break;
+        case 3:
+            if (MODEL3_KIND3_DATA* k3 = Model3Draw_Kind3(id);
+                k3 && g < kModel3DrawGroups && b && b->count >= 1 && b->vertexBuffer && b->indexBuffer) {
+                Gfx_IndicesSet(d, static_cast<GfxIndexBuffer*>(b->indexBuffer));
+                Gfx_StreamSourceSet(d, 0, static_cast<GfxVertexBuffer*>(b->vertexBuffer), 0, 36);
+                Gfx_DrawIndexedPrimitive(d, GFX_PT_TRIANGLELIST, 0, 0, k3->groups[g].vertexCount, 0,
+                                         k3->groups[g].triangleCount);
+            }
+            break;
+        case 9:
+            if (MODEL3_KIND9_DATA* k9 = Model3Draw_Kind9(id); k9 && g < kModel3DrawGroups) {
+                const MODEL3_KIND9_GROUP& grp = k9->groups[g];
+                if (grp.faceCount >= 1 && grp.indexCount >= 3 && grp.vertexCount >= 1) {
+                    Gfx_FvfSet(d, kModel3VertexFvf);
+                    Gfx_DrawIndexedPrimitiveUP(d, GFX_PT_TRIANGLELIST, 0, grp.vertexCount, grp.indexCount / 3,
+                                               grp.indices.data(), GFX_FMT_INDEX32, grp.vertices.data(), 36);
+                }
+            }
+            break;
+        default: break;
+        }
+        PointsAndLines(rd, m, g, skinnedSource);
+        AlphaTest_Reset(m, g);
+    }
+}
+
+}  // namespace
+
+// ---- public functions ----
+void Model3_DrawPartMaterial(RENDERER* rd, int n, int p, Model3* m) {
+    GfxDevice* d = Shell.device;
+    if (!d || !rd || !m) return;
+    int id;
+    if (n < 0) {
+        id = p;
+    } else {
+        if (n >= kObj3Objects || p < 0 || p >= kObj3Parts) return;
+        id = Obj3PartModel[n][p];
+    }
+    Model3* own = Model3_Get(id);
+    if (!own || !own->visible || m->polygonCount == 0) return;
+    switch (m->displayMode) {
+    case 0: Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_POINT); break;
+    case 1: Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_WIREFRAME); break;
+    case 2:
+    case 3: Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_SOLID); break;
+    default: break;
+    }
+    Gfx_RenderStateSet(d, GFX_RS_LIGHTING, LightingEnabled == 1 && m->lighting == 1 && !ToonTextureLoaded ? 1 : 0);
+    int sub = ZQ.EditSubMode;
+    bool skinnedSource = m->animate != 0 && (!ZQ.StudioFlag || (ZQ.EditMode != 0 && (sub < 15 || sub > 18)));
+    if (m->renderKind >= 1 && m->renderKind <= 3) Gfx_FvfSet(d, kModel3VertexFvf);
+    switch (m->renderKind) {
+    case 0: case 1: case 2: case 3: case 8: case 9: GroupLoop(rd, d, m, id, n, p, skinnedSource); break;
+    default: break;   // kind 4 is invisible; kinds 5, 6 and 7 need the shader path
+    }
+    Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_SOLID);
+    Gfx_TextureSet(d, 0, nullptr);
+}
+
+bool Obj3_PartWorldGet(int n, int p, Mat4* out) {
+    OBJ3_DATA* o = Obj3_Get(n);
+    OBJ3_STORE* s = Obj3_StoreGet(n);
+    if (!o || !s || p < 0 || p >= kObj3Parts) return false;
+    if (ZQ.StudioFlag) {
+        *out = s->animated[p];
+        return true;
+    }
+    Mat4 w;
+    Matrix_World(&w, &o->position, o->angles.x, o->angles.y, o->angles.z, &o->scale);
+    Matrix_Multiply(out, &s->animated[p], &w);
+    return true;
+}
+
+void Obj3_PartsDraw() {
+    GfxDevice* d = Shell.device;
+    if (!d) return;
+    for (int n = 0; n < kObj3Objects; ++n) {
+        if (!Obj3_InUse(n)) continue;
+        int count = std::min(Obj3Table[n]->partCount, kObj3Parts);
+        for (int p = 1; p < count; ++p) {
+            Model3* m = Model3_Get(Obj3PartModel[n][p]);
+            if (Obj3PartUsed[n][p] != 1 || !m) continue;
+            Mat4 world;
+            if (!Obj3_PartWorldGet(n, p, &world)) continue;
+            Gfx_TransformSet(d, GFX_TS_WORLD, &world);
+            Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_SOLID);
+            Light_Enable(1);
+            Model3_DrawPartMaterial(&Renderer, n, p, m);
+        }
+    }
+}
