@@ -1,17 +1,11 @@
-// Vant's entry point and the library hooks of the game.
+// Vant's entry point and the library hooks of the game; the game itself is in the vant_game modules.
+#include "game/input.h"
+#include "game/scene.h"
+#include "game/story.h"
+#include "game/world.h"
 #include "lib/core/library.h"
 
 const char* AppTitle = "Vantelmoride 2021.1121";
-
-namespace {
-int g_sceneState = 0;
-}
-
-// One update step of the game.
-void Game_Frame() {}
-void Game_SceneDraw() {}
-void Game_OverlayDraw() {}
-int Game_WndMsg(WinHandle, unsigned, WinParam, WinLong) { return 0; }
 
 void Library::App_Frame() { Game_Frame(); }
 void Library::App_SceneDraw() { Game_SceneDraw(); }
@@ -33,7 +27,7 @@ int main(int, char**) {
     VariableStepSet(true);
     StepSet(1.0f);
     TimingFlagSet(true);
-    g_sceneState = 0;
+    World.sceneState = kSceneStart;
     ZQ.MainLoop();
     return 0;
 }

@@ -157,6 +157,34 @@ int ImagePool2_LoadPath(const char* path) {
 
 int ImagePool2_Count() { return (int)LibData.ImagePool2.size(); }
 
+#ifdef ZQ_GAME_BUILD
+bool ImagePool2_DrawFlip(int index, float x, float y, bool flipHorizontal, bool flipVertical) {
+    IMAGE_DATA* r = ImagePool2_Get(index);
+    if (!r || !r->used) return false;
+    float w = 0, h = 0;
+    Image_DataSizeGet(r, &w, &h);
+    if (Shell.device) {
+        Gfx_SamplerStateSet(Shell.device, 0, GFX_SAMP_ADDRESSU, GFX_TADDRESS_CLAMP);
+        Gfx_SamplerStateSet(Shell.device, 0, GFX_SAMP_ADDRESSV, GFX_TADDRESS_CLAMP);
+    }
+    TextureStage0(r->texture);
+    // The 0.01 inset keeps the bilinear filter off the far edge's texels.
+    float left = flipHorizontal ? 0.99f : 0.01f, right = flipHorizontal ? 0.01f : 0.99f;
+    float top = flipVertical ? 0.99f : 0.01f, bottom = flipVertical ? 0.01f : 0.99f;
+    const float qx[4] = {x, x + w, x + w, x};
+    const float qy[4] = {y, y, y + h, y + h};
+    const float qu[4] = {left, right, right, left};
+    const float qv[4] = {top, top, bottom, bottom};
+    Quad(qx, qy, qu, qv, 255, 255, 255, 255);
+    return true;
+}
+
+bool ImagePool2_Draw(int index, float x, float y) {
+    ImagePool2_DrawFlip(index, x, y, false, false);
+    return true;
+}
+#endif
+
 IMAGE_DATA* ImagePool2_Get(int index) {
     if (index < 0 || index >= (int)LibData.ImagePool2.size()) return nullptr;
     return LibData.ImagePool2[(size_t)index];

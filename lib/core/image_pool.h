@@ -40,6 +40,12 @@ int ImagePool2_Load(const char* folder, const char* file);
 int ImagePool2_LoadPath(const char* path);
 int ImagePool2_Count();
 IMAGE_DATA* ImagePool2_Get(int index);                     // null outside the pool
+#ifdef ZQ_GAME_BUILD
+// A second-pool image at (x, y) in its own size, white and opaque, optionally mirrored; false for an
+// index outside the pool or a record not in use.
+bool ImagePool2_DrawFlip(int index, float x, float y, bool flipHorizontal, bool flipVertical);
+bool ImagePool2_Draw(int index, float x, float y);
+#endif
 // A record of the first pool, null for a handle outside it.
 IMAGE_DATA* Image_Get(int handle);
 int Image_Count();

@@ -81,7 +81,7 @@ void LibraryFill(Library* z) {
     z->AntiAliasSupported = 0;
     z->VertexShaderMajor = z->PixelShaderMajor = 0;
     z->MaxVertexBlendMatrices = z->MaxVertexBlendMatrixIndex = z->MaxPrimitiveCount = z->MaxVertexIndex = 0;
-    z->PostEffect = {0, 1.0f};
+    z->PostEffect = {0, 1.0f, {0, 0, 0}};
     std::memset(z->EditViews, 0, sizeof z->EditViews);
     std::memset(z->EditModeModelFlags, 0, sizeof z->EditModeModelFlags);
 }

@@ -69,7 +69,7 @@ struct MODE_SCREEN {
     uint16_t gameWidth, gameHeight;
 };
 
-struct POST_EFFECT { int type; float power; };
+struct POST_EFFECT { int type; float power; float op[3]; };
 
 struct EDIT_SLOT_3D { int words[7]; float values[4]; };
 

@@ -334,6 +334,7 @@ int Shell_DeviceReinit() {
 void Shell_DeviceRelease() {
     if (Shell.ObjectsRestored) ObjectsInvalidate();
     if (Shell.ObjectsInited) ObjectsDelete();
+    RenderHLSL_ResourcesRelease();   // its GL programs go with the device's context
     if (Shell.device) Gfx_DeviceRelease(Shell.device);
     Shell.device = nullptr;
 }

@@ -1,13 +1,10 @@
 // Do-nothing entry points of modules not written yet (see stubs.h).
 #include "lib/core/stubs.h"
 
-void RenderHLSL_ResourcesRelease() {}
 void ShadowQuad_Refill() {}
 void ToonTexture_Load() {}
 
 void MovieData_PlayStateSet(int) {}
-void CurvedSurface_TablesBuild() {}
-void CurvedSurface_TablesFree() {}
 
 
 int MovieData_PlayStateGet() { return 0; }

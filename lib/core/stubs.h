@@ -17,6 +17,7 @@
 #include "lib/render/overlay.h"
 #include "lib/render/primitives.h"
 #include "lib/render/draw_list.h"
+#include "lib/render/hlsl.h"
 #include "lib/render/passes.h"
 #include "lib/render/render_frame.h"
 #include "lib/render/render_target.h"
@@ -34,6 +35,7 @@
 #include "lib/scene/particle.h"
 #include "lib/model/draw_data.h"
 #include "lib/model/model_draw.h"
+#include "lib/model/npatch.h"
 
 // bones, motions, skinning and the displaced copy (written: their headers)
 #include "lib/model/displacement.h"
@@ -47,7 +49,6 @@
 #include "lib/scene/map2.h"
 
 // renderer
-void RenderHLSL_ResourcesRelease();
 void ShadowQuad_Refill();
 void ToonTexture_Load();
 void Projection_DeviceDefaultSet(float fovY, float aspect, float zNear, float zFar);
@@ -56,8 +57,6 @@ void Projection_DeviceDefaultSet(float fovY, float aspect, float zNear, float zF
 void Model3_RenderPoll();          // main loop: mark finished background loads ready
 void Model3_LoaderPump();
 void MovieData_PlayStateSet(int state);
-void CurvedSurface_TablesBuild();
-void CurvedSurface_TablesFree();
 GfxTexture* Texture_Load(const char* path);   // lib/core/texture_file.h
 // the model load's finishing steps (bones, skinning and normals)
 struct Model3;
@@ -76,8 +75,6 @@ const char* MovieData_MessageTrackText(int track);   // the line a message track
 
 // per-update clocks of the scene content (animation step), in its order
 void Movie_FrameProcess();
-// effect instances placed by the frame renderer, and the composite objects' parts
-
 // library-wide tables made by start-up
 void LibTables_Make();
 void LibTables_Free();

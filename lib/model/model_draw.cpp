@@ -12,6 +12,7 @@
 #include "lib/model/draw_data.h"
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
+#include "lib/model/npatch.h"
 #include "lib/model/skinning.h"
 #include "lib/render/primitives.h"
 #include "lib/scene/chara.h"
@@ -65,13 +66,18 @@ struct SoftDraw {
     int capacity;
     int n = 0;
     bool any = false;
+    int16_t level = 4;   // the model's division count, for curved surfaces
 
     void Flush() {
         int tris = n / 3;
         if (tris > 0) {
             FillMode_Apply(displayStyle);
-            Gfx_FvfSet(d, kModel3DrawVertexFvf);
-            Gfx_DrawPrimitiveUP(d, GFX_PT_TRIANGLELIST, tris, out, (int)sizeof(MODEL3_DRAW_VERTEX));
+            if (displayStyle == 5) {
+                for (int t = 0; t < tris; ++t) Npatch_RenderVertices(out + 3 * t, level);
+            } else {
+                Gfx_FvfSet(d, kModel3DrawVertexFvf);
+                Gfx_DrawPrimitiveUP(d, GFX_PT_TRIANGLELIST, tris, out, (int)sizeof(MODEL3_DRAW_VERTEX));
+            }
         }
         n = 0;
     }
@@ -92,6 +98,7 @@ void SoftwarePath(RENDERER* rd, GfxDevice* d, const Model3* m, int g, int highli
     const MODEL3_GROUP& H = m->groups[(size_t)g];
     SoftDraw sd{d, H.displayStyle, reinterpret_cast<MODEL3_DRAW_VERTEX*>(SoftVertexArray), SoftVertexCapacity()};
     if (!sd.out) return;
+    sd.level = m->divisionCount;
     bool weightView = m->displayMode == 3;
     int selected = ModelEdit_SelectedBone;
     uint32_t specular = Argb(255, H.specularColour[0], H.specularColour[1], H.specularColour[2]);

@@ -193,6 +193,7 @@ void RenderState_Default() {
 void Render_Frame() {
     GfxDevice* d = Shell.device;
     if (!d) return;
+    if (LibConfig.ShaderMode) Shader_ResourcesMake();
     if (Media_VideoPlaying()) return;
     Renderer.DrawnModels = 0;
     Renderer.DrawnPolygons = 0;
@@ -207,26 +208,37 @@ void Render_Frame() {
                   1.0f, 0);
     ViewportForMode();
     if (Gfx_BeginScene(d) != GFX_OK) return;
-    RenderState_Default();
-    if (!ZQ.SceneHold) {
-        if (g_draw3D && !LibConfig.ShaderMode) {
-            Gfx_RenderStateSet(d, GFX_RS_ALPHABLENDENABLE, 1);
-            Render_CompositePass();
-            Render_ModelPass();
-            Shadow_BlobPass();
-            Shadow_PlanarPass();
-            Shadow_VolumePass();
-        }
-        Mat4 identity;
-        Mat4_Identity(&identity);
-        Gfx_TransformSet(d, GFX_TS_WORLD, &identity);
-        World_TransformSet(0, 0, 0, 0, 0, 0, 1, 1, 1);
-        Gfx_TextureSet(d, 0, nullptr);
-        ZQ.App_SceneDraw();
+    if (LibConfig.ShaderMode) {
+        // The shader path draws the program's scene itself, into its scene target.
+        if (ZQ.SceneHold) Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, clear, 1.0f, 0);
+        else RenderHLSL_Frame();
         int m = ZQ.EditMode;
-        if (m == 3 || m == 21 || m == 25 || m == 26) {
+        if (m == 21 || m == 25 || m == 26) {
             GfxViewport v = {0, 0, Shell.windowWidth, Shell.windowHeight, 0, 1};
             Gfx_ViewportSet(d, &v);
+        }
+    } else {
+        RenderState_Default();
+        if (!ZQ.SceneHold) {
+            if (g_draw3D && !LibConfig.ShaderMode) {
+                Gfx_RenderStateSet(d, GFX_RS_ALPHABLENDENABLE, 1);
+                Render_CompositePass();
+                Render_ModelPass();
+                Shadow_BlobPass();
+                Shadow_PlanarPass();
+                Shadow_VolumePass();
+            }
+            Mat4 identity;
+            Mat4_Identity(&identity);
+            Gfx_TransformSet(d, GFX_TS_WORLD, &identity);
+            World_TransformSet(0, 0, 0, 0, 0, 0, 1, 1, 1);
+            Gfx_TextureSet(d, 0, nullptr);
+            ZQ.App_SceneDraw();
+            int m = ZQ.EditMode;
+            if (m == 3 || m == 21 || m == 25 || m == 26) {
+                GfxViewport v = {0, 0, Shell.windowWidth, Shell.windowHeight, 0, 1};
+                Gfx_ViewportSet(d, &v);
+            }
         }
     }
     Render_Overlay2D();

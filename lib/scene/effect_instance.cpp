@@ -209,7 +209,11 @@ void Effect_ModelPlace() {
             bool haveModel = modelIndex >= 0 && (size_t)modelIndex < e->models.size();
             if (part.kind == EFFECT_KIND_BILLBOARD) {
                 Vec3 pos = {cur.position[0], cur.position[1], cur.position[2]};
-                if (!ZQ.StudioFlag) pos = {pos.x + inst->position[0], pos.y + inst->position[1], pos.z + inst->position[2]};
+                if (!ZQ.StudioFlag) {
+                    pos.x += inst->position[0];
+                    pos.y += inst->position[1];
+                    pos.z += inst->position[2];
+                }
                 Chara_PositionSet(c, pos);
                 Chara_RotationSet(c, {cur.angle[0], cur.angle[1], cur.angle[2]});
                 Chara_ScaleSet(c, {cur.scale[0], cur.scale[1], cur.scale[2]});
@@ -289,8 +293,9 @@ void Effect_Draw2D() {
             }
             Blend_TypeSet(key->blend);
             Blend_Apply();
-            Image_DrawRotate(&handle, (float)x, (float)y, cur.angle[2], cur.scale[0], cur.scale[1], Effect_Trunc(cur.colour[0]),
-                             Effect_Trunc(cur.colour[1]), Effect_Trunc(cur.colour[2]), Effect_Trunc(cur.colour[3]));
+            Image_DrawRotate(&handle, (float)x, (float)y, cur.angle[2], cur.scale[0], cur.scale[1],
+                             Effect_Trunc(cur.colour[0]), Effect_Trunc(cur.colour[1]), Effect_Trunc(cur.colour[2]),
+                             Effect_Trunc(cur.colour[3]));
             Blend_TypeSet(0);
             Blend_Apply();
         }

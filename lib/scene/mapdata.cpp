@@ -146,6 +146,10 @@ void MapData_Free(int index) {
     LibData.MapDataList[(size_t)index] = nullptr;
 }
 
+#ifdef ZQ_GAME_BUILD
+void MapData_FreeWithMaps(int index) { MapData_Free(index); }
+#endif
+
 void MapData_FreeAll() {
     LibDataLoader_QueueWait();
     std::lock_guard<std::recursive_mutex> lock(LibLock);

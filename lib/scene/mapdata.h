@@ -35,6 +35,10 @@ MAPDATA* MapData_Get(int index);       // null out of range or freed
 int MapData_Count();                   // slots, free ones included
 // Frees a set in use; its maps stay loaded (the game's build frees them as well).
 void MapData_Free(int index);
+#ifdef ZQ_GAME_BUILD
+// The game's name for the free that also frees the maps the set placed (MapData_Free of this build).
+void MapData_FreeWithMaps(int index);
+#endif
 // After the loader queue empties, under LibLock: frees every set (the game's build empties the pool).
 void MapData_FreeAll();
 // Loads a MapData file (relative to the current folder): frees every 3D map, loads the set's maps and

@@ -206,7 +206,7 @@ void Particle_Draw(PARTICLE* p) {
     for (int c = 0; c < 4; ++c) col.value[c] = (col.value[c] == col.value[c]) ? Clamp(col.value[c], 0, 255) : 0;
     int x = Effect_Trunc(p->groups[G_POS].value[0]);
     int y = Effect_Trunc(p->groups[G_POS].value[1]);
-    if (ZQ.EditMode == 21 && ZQ.EditMode < kEditModeCount) {
+    if (ZQ.EditMode == 21) {
         const MODE_SCREEN& s = ModeScreenSettings[ZQ.EditMode];
         x += (int)(kBaseWidth * 0.5) - (int)((Shell.windowWidth - s.gameWidth) * -0.5);
         y += (int)(kBaseHeight * 0.5) - (int)((Shell.windowHeight - s.gameHeight) * -0.5);

@@ -56,6 +56,10 @@ struct FixedState {
     Program programs[2];     // 0 smooth, 1 flat
     GLuint vao = 0, vbo = 0, ibo = 0, samplers[GFX_MAX_STAGES] = {};
     GLuint whiteTexture = 0;
+    GLuint overrideProgram = 0;
+    void (*overrideBind)(void*) = nullptr;
+    void* overrideContext = nullptr;
+    Program overrideLocations;
 };
 
 std::map<GfxDevice*, FixedState*>& g_states = *new std::map<GfxDevice*, FixedState*>();
@@ -656,9 +660,11 @@ FixedState* DrawBegin(GfxDevice* d, uint32_t fvf) {
     FixedState* s = State(d);
     GlObjectsMake(s);
     GlStateApply(d, s);
-    Program& p = s->programs[s->rs[GFX_RS_SHADEMODE] == GFX_SHADE_FLAT ? 1 : 0];
+    Program& p = s->overrideProgram ? s->overrideLocations
+                                    : s->programs[s->rs[GFX_RS_SHADEMODE] == GFX_SHADE_FLAT ? 1 : 0];
     glUseProgram(p.id);
     UniformsApply(d, s, p, fvf);
+    if (s->overrideProgram && s->overrideBind) s->overrideBind(s->overrideContext);
     glBindVertexArray(s->vao);
     return s;
 }
@@ -684,6 +690,17 @@ std::mutex g_deadMutex;
 std::vector<GLuint>& g_deadBuffers = *new std::vector<GLuint>();
 std::set<GfxBufferRec*>& g_buffers = *new std::set<GfxBufferRec*>();   // every live buffer, so a device's end can forget their GL names
 }  // namespace
+
+void GfxFixed_ProgramOverrideSet(GfxDevice* d, unsigned program, void (*bind)(void*), void* context) {
+    if (!d) return;
+    FixedState* s = State(d);
+    // A program name may be reused once its effect is gone, so its locations are looked up afresh.
+    s->overrideLocations.id = program;
+    s->overrideLocations.loc.clear();
+    s->overrideProgram = program;
+    s->overrideBind = bind;
+    s->overrideContext = context;
+}
 
 // ---- states ----
 void Gfx_RenderStateSet(GfxDevice* d, int state, uint32_t value) {

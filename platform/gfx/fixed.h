@@ -108,6 +108,11 @@ int Gfx_DrawPrimitive(GfxDevice* device, int type, int startVertex, int primitiv
 int Gfx_DrawIndexedPrimitive(GfxDevice* device, int type, int baseVertex, int minIndex, int vertexCount,
                              int startIndex, int primitiveCount);
 
+// Draws through a program of the effect layer while `program` is not 0: the attributes stay at locations
+// 0..5 (position, normal, diffuse, specular, tex0, tex1), the device's states and its own uniforms still
+// apply, and `bind` runs with the program in use just before each draw to upload the effect's values.
+void GfxFixed_ProgramOverrideSet(GfxDevice* device, unsigned program, void (*bind)(void* context), void* context);
+
 // Releases the GL objects of this module for a device about to go (called by the device release).
 void GfxFixed_DeviceRelease(GfxDevice* device);
 // Every state back to its default, as a device reset does.

@@ -1,0 +1,21 @@
+// A fixture for the studio shell's tests: the shell's state back to a fresh start, and every mode's
+// hooks replaced by recorders that note "<mode>:<hook>[:<value>]" in call order.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "studio/shell/modes.h"
+#include "studio/shell/studio.h"
+
+namespace studiotest {
+extern std::vector<std::string> Calls;
+void HooksRecord();
+}  // namespace studiotest
+
+class StudioTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -1,0 +1,78 @@
+// The studio frame's mouse camera and per-sub-mode settings.
+#include "studio/shell/studio_frame.h"
+#include "tests/studio/studio_fixture.h"
+
+using studiotest::Calls;
+
+namespace {
+class StudioFrameTest : public StudioTest {
+protected:
+    void SetUp() override {
+        StudioTest::SetUp();
+        EditViewCount[0] = 4;
+        ZQ.EditViews[0][0] = {};
+        ZQ.EditViews[0][0].used = 1;
+        ZQ.EditViews[0][0].zoom = 1;
+        ViewYaw = -20;
+        ViewPitch = 20;
+    }
+};
+
+TEST_F(StudioFrameTest, RightDragOrbitsWithinThePitchRangeUnlessCtrlIsHeld) {
+    ZQ.MouseRight = 1;
+    for (int i = 0; i < 50; ++i) {
+        EditMouseDeltaX = 10;
+        EditMouseDeltaY = 100;
+        Studio_Frame();
+        EXPECT_LE(ViewPitch, 90.0f);
+    }
+    EXPECT_FLOAT_EQ(ViewYaw, -20 + 50 * 2.0f);
+    EXPECT_EQ(EditMouseDeltaX, 0);   // the frame consumes the movement
+    ZQ.Key[VK_CONTROL] = 1;
+    float pitch = ViewPitch;
+    EditMouseDeltaY = -100;
+    Studio_Frame();
+    EXPECT_FLOAT_EQ(ViewPitch, pitch);
+    ZQ.Key[VK_CONTROL] = 0;
+    for (int i = 0; i < 50; ++i) {
+        EditMouseDeltaY = -100;
+        Studio_Frame();
+        EXPECT_GE(ViewPitch, -90.0f);
+    }
+    // A Front view does not orbit.
+    ZQ.EditViews[0][0].viewType = 1;
+    pitch = ViewPitch;
+    EditMouseDeltaY = 100;
+    Studio_Frame();
+    EXPECT_FLOAT_EQ(ViewPitch, pitch);
+    ZQ.MouseRight = 0;
+}
+
+TEST_F(StudioFrameTest, MiddleDragPansAFrontView) {
+    EDIT_VIEW& v = ZQ.EditViews[0][0];
+    v.viewType = 1;
+    ZQ.MouseMiddle = 1;
+    EditMouseX = 0; EditMouseY = 0;
+    Studio_Frame();   // the drag starts here
+    v.centreX = v.centreY = 0;
+    EditMouseX = 40; EditMouseY = 20;
+    Studio_Frame();
+    EXPECT_FLOAT_EQ(v.centreX, -1.0f);
+    EXPECT_FLOAT_EQ(v.centreY, 0.5f);
+    ZQ.MouseMiddle = 0;
+}
+
+TEST_F(StudioFrameTest, EachSubModeAppliesItsOwnVSyncAndCpuPossession) {
+    Studio.cpuPossession[0] = 1;
+    Studio.cpuPossession[21] = 0;
+    Studio_Frame();
+    EXPECT_EQ(LibData.CpuPossession, 1);
+    ZQ.EditMode = ZQ.EditSubMode = 21;
+    Studio_Frame();
+    EXPECT_EQ(LibData.CpuPossession, 0);
+    Calls.clear();
+    Studio_Frame();
+    EXPECT_EQ(Calls, (std::vector<std::string>{"21:frame"}));
+    Studio.cpuPossession[0] = 0;
+}
+}  // namespace

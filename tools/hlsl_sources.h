@@ -1,0 +1,390 @@
+// The effect files of the data folder ("System/HLSL/*.fx"), in the effect format of platform/gfxx/effect.h.
+// The renderer and the model drawers set their parameters and choose their techniques by these names.
+#pragma once
+
+// Shared by the renderer's 3D effect: the device's viewport and pre-transformed flag come from the
+// fixed-function layer, so screen quads and models go through the same stages.
+#define ZQ_FX_SCREEN_POSITION                                                                      \
+    "vec4 ScreenPosition(vec4 p) {\n"                                                              \
+    "    vec2 ndc = vec2((p.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,\n"                   \
+    "                    (p.y + 0.5 - uViewport.y) / uViewport.w * 2.0 - 1.0);\n"                  \
+    "    return vec4(ndc, p.z * 2.0 - 1.0, 1.0);\n"                                                \
+    "}\n"                                                                                          \
+    "// Device clip space (depth 0..w, y up) to GL's, rows being stored top first.\n"              \
+    "vec4 ClipToGl(vec4 c) { return vec4(c.x, -c.y, c.z * 2.0 - c.w, c.w); }\n"
+
+inline const char* kFxHlsl2D = R"FX(effect 1
+# Post effects: the finished scene (texture stage 0) copied over the back buffer.
+common <<<
+uniform vec4 uViewport;
+uniform sampler2D uTex0;
+uniform float g_fTime;
+uniform vec3 op;
+>>>
+vertex vsQuad <<<
+in vec4 aPos;
+in vec2 aTex0;
+out vec2 vTex;
+void main() {
+    vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
+                    (aPos.y + 0.5 - uViewport.y) / uViewport.w * 2.0 - 1.0);
+    gl_Position = vec4(ndc, 0.0, 1.0);
+    vTex = aTex0;
+}
+>>>
+fragment psScene <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() { oColor = vec4(texture(uTex0, vTex).rgb, 1.0); }
+>>>
+fragment psMonochrome <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() {
+    float y = dot(texture(uTex0, vTex).rgb, vec3(0.299, 0.587, 0.114));
+    oColor = vec4(vec3(y), 1.0);
+}
+>>>
+fragment psSepia <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() {
+    float y = dot(texture(uTex0, vTex).rgb, vec3(0.299, 0.587, 0.114));
+    oColor = vec4(clamp(y * vec3(1.07, 0.74, 0.43) + op, 0.0, 1.0), 1.0);
+}
+>>>
+fragment psReverse <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() { oColor = vec4(vec3(1.0) - texture(uTex0, vTex).rgb, 1.0); }
+>>>
+fragment psShade <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() {
+    vec2 d = vTex - vec2(0.5);
+    float k = clamp(1.0 - dot(d, d) * (1.6 + op.x), 0.0, 1.0);
+    oColor = vec4(texture(uTex0, vTex).rgb * k, 1.0);
+}
+>>>
+fragment psMosaic <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() {
+    float cells = 80.0 / (1.0 + max(op.x, 0.0));
+    vec2 uv = (floor(vTex * cells) + 0.5) / cells;
+    oColor = vec4(texture(uTex0, uv).rgb, 1.0);
+}
+>>>
+fragment psYuraYura <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() {
+    vec2 uv = vTex + vec2(sin(vTex.y * 40.0 + g_fTime * 200.0) * (0.006 + op.x * 0.01), 0.0);
+    oColor = vec4(texture(uTex0, uv).rgb, 1.0);
+}
+>>>
+technique RenderSceneTechnique
+pass P0 vsQuad psScene ZEnable=0 AlphaBlendEnable=0 CullMode=1
+technique RenderMonochromeTechnique
+pass P0 vsQuad psMonochrome ZEnable=0 AlphaBlendEnable=0 CullMode=1
+technique RenderSepiaTechnique
+pass P0 vsQuad psSepia ZEnable=0 AlphaBlendEnable=0 CullMode=1
+technique RenderReverseTechnique
+pass P0 vsQuad psReverse ZEnable=0 AlphaBlendEnable=0 CullMode=1
+technique RenderShadeTechnique
+pass P0 vsQuad psShade ZEnable=0 AlphaBlendEnable=0 CullMode=1
+technique RenderMosaicTechnique
+pass P0 vsQuad psMosaic ZEnable=0 AlphaBlendEnable=0 CullMode=1
+technique RenderYuraYuraTechnique
+pass P0 vsQuad psYuraYura ZEnable=0 AlphaBlendEnable=0 CullMode=1
+)FX";
+
+inline const char* kFxHlsl3D = R"FX(effect 1
+# The shader path's scene: shadow map from the light, the lit scene with its shadows, the pseudo
+# reflection, the depth-of-field source, bloom polygons and their blur, and the final blend.
+common <<<
+uniform vec4 uViewport;
+uniform bool uPretransformed;
+uniform mat4 World, WVProj, LightVProj;
+uniform vec4 Ambient, vLightDir, LightColor, Diffuse;
+uniform bool LightFlag, ShadowMapFlag, BloomFlag, ModelLightFlag, TexFlag;
+uniform float Margin, Reflectivity, bloom_power, g_fTime, uv_offset_u, uv_offset_v;
+uniform sampler2D ShadowTex, Tex1, Tex2, Tex3, g_txScene;
+// Depth 0..1 spread over the four 8-bit channels of the shadow map.
+vec4 DepthPack(float z) {
+    vec4 v = fract(clamp(z, 0.0, 0.999999) * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    return v - v.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+}
+float DepthUnpack(vec4 v) { return dot(v, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); }
+>>>
+vertex vsModel <<<
+in vec4 aPos;
+in vec3 aNormal;
+in vec4 aDiffuse;
+in vec2 aTex0;
+out vec3 vNormal;
+out vec2 vTex;
+out vec4 vLight;
+out vec4 vScreen;
+)FX" ZQ_FX_SCREEN_POSITION R"FX(
+void main() {
+    vec4 world = World * vec4(aPos.xyz, 1.0);
+    vec4 clip = WVProj * world;
+    gl_Position = ClipToGl(clip);
+    vScreen = clip;
+    vLight = LightVProj * world;
+    vNormal = mat3(World) * aNormal;
+    vTex = aTex0 + vec2(uv_offset_u, uv_offset_v);
+}
+>>>
+vertex vsQuad <<<
+in vec4 aPos;
+in vec2 aTex0;
+out vec2 vTex;
+)FX" ZQ_FX_SCREEN_POSITION R"FX(
+void main() {
+    gl_Position = ScreenPosition(aPos);
+    vTex = aTex0;
+}
+>>>
+fragment psShadowZ <<<
+in vec3 vNormal;
+in vec2 vTex;
+in vec4 vLight;
+in vec4 vScreen;
+out vec4 oColor;
+void main() { oColor = DepthPack(vLight.z / vLight.w); }
+>>>
+fragment psScene <<<
+in vec3 vNormal;
+in vec2 vTex;
+in vec4 vLight;
+in vec4 vScreen;
+out vec4 oColor;
+vec4 Base() { return TexFlag ? texture(Tex1, vTex) : Diffuse; }
+void main() {
+    vec4 base = Base();
+    vec3 c = base.rgb;
+    if (LightFlag && ModelLightFlag) {
+        vec3 n = normalize(vNormal);
+        float l = clamp(dot(n, -normalize(vLightDir.xyz)), 0.0, 1.0);
+        c *= clamp(Ambient.rgb + vec3(l), 0.0, 1.0);
+    }
+    if (ShadowMapFlag && vLight.w > 0.0) {
+        vec3 p = vLight.xyz / vLight.w;
+        vec2 uv = vec2(0.5 + 0.5 * p.x, 0.5 - 0.5 * p.y);
+        if (all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0))) &&
+            p.z - Margin > DepthUnpack(texture(ShadowTex, uv)))
+            c = mix(c, c * LightColor.rgb, LightColor.a);
+    }
+    oColor = vec4(c, base.a);
+}
+>>>
+fragment psReflection <<<
+in vec3 vNormal;
+in vec2 vTex;
+in vec4 vLight;
+in vec4 vScreen;
+out vec4 oColor;
+void main() {
+    vec2 s = vec2(0.5 + 0.5 * vScreen.x / vScreen.w, 0.5 - 0.5 * vScreen.y / vScreen.w);
+    vec2 uv = clamp(s + normalize(vNormal).xy * vec2(0.05, -0.05), 0.0, 1.0);
+    vec4 base = TexFlag ? texture(Tex1, vTex) : Diffuse;
+    oColor = vec4(mix(base.rgb, texture(Tex2, uv).rgb, clamp(Reflectivity, 0.0, 1.0)), base.a);
+}
+>>>
+fragment psDepthOfField <<<
+in vec3 vNormal;
+in vec2 vTex;
+in vec4 vLight;
+in vec4 vScreen;
+out vec4 oColor;
+void main() {
+    vec4 base = TexFlag ? texture(Tex1, vTex) : Diffuse;
+    float far = clamp(vScreen.z / vScreen.w, 0.0, 1.0);
+    oColor = vec4(base.rgb, far);
+}
+>>>
+fragment psBloomPoly <<<
+in vec3 vNormal;
+in vec2 vTex;
+in vec4 vLight;
+in vec4 vScreen;
+out vec4 oColor;
+void main() {
+    vec4 base = TexFlag ? texture(Tex1, vTex) : Diffuse;
+    oColor = vec4(base.rgb * base.a, 1.0);
+}
+>>>
+fragment psBloomTex <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() {
+    vec2 d = vec2(1.0) / vec2(textureSize(Tex1, 0));
+    vec3 c = vec3(0.0);
+    for (int y = -2; y <= 2; ++y)
+        for (int x = -2; x <= 2; ++x) c += texture(Tex1, vTex + vec2(x, y) * d * 2.0).rgb;
+    oColor = vec4(c / 25.0, 1.0);
+}
+>>>
+fragment psBlend <<<
+in vec2 vTex;
+out vec4 oColor;
+// The four shrunken copies lie side by side along the top of the bloom target.
+vec3 Bloom(vec2 uv) {
+    float s = float(textureSize(Tex3, 0).x);
+    vec3 c = vec3(0.0);
+    float div[4] = float[4](8.0, 16.0, 32.0, 48.0);
+    for (int k = 0; k < 4; ++k) {
+        vec2 o = vec2(256.0 * float(k) / s, 0.0);
+        c += texture(Tex3, o + uv / div[k]).rgb;
+    }
+    return c * 0.25;
+}
+void main() {
+    vec3 c = texture(Tex2, vTex).rgb;
+    if (BloomFlag) c += Bloom(vTex) * bloom_power;
+    oColor = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+>>>
+fragment psCopy <<<
+in vec2 vTex;
+out vec4 oColor;
+void main() { oColor = texture(Tex1, vTex); }
+>>>
+technique ShadowMapTexZ_Technique
+pass P0 vsModel psShadowZ AlphaBlendEnable=0 CullMode=1
+technique ShadowMapTechnique
+pass P0 vsModel psScene
+technique ReflectionModokiTechnique
+pass P0 vsModel psReflection
+technique DepthOfFieldTexTechnique
+pass P0 vsModel psDepthOfField AlphaBlendEnable=0
+technique BloomPolyTechnique
+pass P0 vsModel psBloomPoly AlphaBlendEnable=1 SrcBlend=2 DestBlend=2
+technique BloomTexTechnique
+pass P0 vsQuad psBloomTex ZEnable=0 AlphaBlendEnable=0 CullMode=1
+technique BlendTechnique
+pass P0 vsQuad psBlend ZEnable=0 AlphaBlendEnable=0 CullMode=1
+technique CopyTechnique
+pass P0 vsQuad psCopy ZEnable=0 AlphaBlendEnable=0 CullMode=1
+)FX";
+
+inline const char* kFxBone = R"FX(effect 1
+# Skinning on the card: one bone and one weight per vertex (aBlend: weight, bone index), 32 bones.
+common <<<
+uniform mat4 matWorld[32];
+uniform mat4 mViewProj;
+uniform vec4 vLightDir;
+uniform bool bLight;
+uniform float fTime, uv_offset_u, uv_offset_v;
+uniform sampler2D uTex0;
+uniform bool uHasTex0;
+>>>
+vertex vsBone <<<
+in vec4 aPos;
+in vec3 aNormal;
+in vec4 aDiffuse;
+in vec2 aTex0;
+in vec4 aBlend;
+out vec4 vColour;
+out vec2 vTex;
+void main() {
+    int bone = clamp(int(aBlend.y + 0.5), 0, 31);
+    float w = clamp(aBlend.x, 0.0, 1.0);
+    vec4 p = mix(vec4(aPos.xyz, 1.0), matWorld[bone] * vec4(aPos.xyz, 1.0), w);
+    vec3 n = normalize(mix(aNormal, mat3(matWorld[bone]) * aNormal, w) + vec3(1e-6));
+    vec4 c = mViewProj * p;
+    gl_Position = vec4(c.x, -c.y, c.z * 2.0 - c.w, c.w);
+    float l = bLight ? clamp(dot(n, -vLightDir.xyz), 0.0, 1.0) + vLightDir.w : 1.0;
+    vColour = vec4(aDiffuse.rgb * min(l, 1.0), aDiffuse.a);
+    vTex = aTex0 + vec2(uv_offset_u, uv_offset_v);
+}
+>>>
+fragment psBone <<<
+in vec4 vColour;
+in vec2 vTex;
+out vec4 oColor;
+void main() { oColor = uHasTex0 ? texture(uTex0, vTex) * vColour : vColour; }
+>>>
+technique BoneTechnique
+pass P0 vsBone psBone
+)FX";
+
+inline const char* kFxBumpMap = R"FX(effect 1
+# Normal mapping with a per-face tangent (aTangent); the decal is the group's texture on stage 0.
+common <<<
+uniform mat4 mWVP;
+uniform vec4 vLightDir, vEyePos;
+uniform sampler2D uTex0, DecaleTex, NormalMap;
+uniform bool uHasTex0;
+>>>
+vertex vsBump <<<
+in vec4 aPos;
+in vec3 aNormal;
+in vec2 aTex0;
+in vec4 aTangent;
+out vec3 vLight;
+out vec2 vTex;
+void main() {
+    vec4 c = mWVP * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(c.x, -c.y, c.z * 2.0 - c.w, c.w);
+    vec3 n = normalize(aNormal + vec3(1e-6));
+    vec3 t = normalize(aTangent.xyz - n * dot(n, aTangent.xyz) + vec3(1e-6));
+    vec3 b = cross(n, t);
+    vec3 l = -vLightDir.xyz;
+    vLight = vec3(dot(l, t), dot(l, b), dot(l, n));
+    vTex = aTex0;
+}
+>>>
+fragment psBump <<<
+in vec3 vLight;
+in vec2 vTex;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(texture(NormalMap, vTex).xyz * 2.0 - 1.0 + vec3(1e-6));
+    float l = clamp(dot(n, normalize(vLight + vec3(1e-6))), 0.0, 1.0);
+    vec4 decal = uHasTex0 ? texture(uTex0, vTex) : vec4(1.0);
+    oColor = vec4(decal.rgb * (0.3 + 0.7 * l), decal.a);
+}
+>>>
+technique BumpMapDraw
+pass P0 vsBump psBump
+)FX";
+
+inline const char* kFxBumpGround = R"FX(effect 1
+# The bump ground: a colour texture and a normal map lit by a light that circles with time.
+common <<<
+uniform mat4 g_mWorldViewProjection, g_mWorld, g_mWorldInv;
+uniform vec4 vLightDir, vLightInv, vEyePos;
+uniform float g_fTime;
+uniform sampler2D g_txScene, g_tex_nor;
+>>>
+vertex vsGround <<<
+in vec4 aPos;
+in vec3 aNormal;
+in vec2 aTex0;
+out vec2 vTex;
+out vec3 vNormal;
+void main() {
+    vec4 c = g_mWorldViewProjection * vec4(aPos.xyz, 1.0);
+    gl_Position = vec4(c.x, -c.y, c.z * 2.0 - c.w, c.w);
+    vTex = aTex0;
+    vNormal = aNormal;
+}
+>>>
+fragment psGround <<<
+in vec2 vTex;
+in vec3 vNormal;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(texture(g_tex_nor, vTex).xzy * 2.0 - 1.0 + vNormal * 0.5 + vec3(1e-6));
+    float l = clamp(dot(n, -vLightDir.xyz), 0.0, 1.0);
+    vec4 c = texture(g_txScene, vTex);
+    oColor = vec4(c.rgb * (0.35 + 0.65 * l), c.a);
+}
+>>>
+technique RenderScene
+pass P0 vsGround psGround
+)FX";
