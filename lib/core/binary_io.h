@@ -4,6 +4,7 @@
 // when negative, above the record's capacity or larger than the bytes left could hold; strings longer
 // than their fixed field are refused. Text fields are CP932 on disk and UTF-8 in memory (platform/text).
 #pragma once
+#include "platform/gfxx/math.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -167,3 +168,15 @@ bool Bin_FileLoad(const char* path, uint8_t** data, size_t* size);
 // Writes bytes to a temporary file beside `path` and renames it over `path` only when every byte was
 // written; on failure the target is left as it was and the temporary file removed.
 bool Bin_FileWriteAtomic(const char* path, const void* data, size_t size);
+
+// Three floats x, y, z, as every format stores a position.
+inline void Bin_Vec3(BinReader* r, Vec3* v) {
+    v->x = Bin_F32(r);
+    v->y = Bin_F32(r);
+    v->z = Bin_F32(r);
+}
+inline void Bin_WVec3(BinWriter* w, const Vec3& v) {
+    Bin_WF32(w, v.x);
+    Bin_WF32(w, v.y);
+    Bin_WF32(w, v.z);
+}

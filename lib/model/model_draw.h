@@ -22,3 +22,7 @@ int SoftVertexCapacity();
 
 // Draws one item of the draw lists; the caller has set the world transform.
 void Model3_DrawMaterial(RENDERER* renderer, const DRAW_ITEM& item);
+
+// Groups' points (one corner) and lines (two corners), with their mirrored copies; the composite-object
+// part draw uses it too.
+void Model3_DrawPointsAndLines(RENDERER* renderer, const Model3* model, int group, bool skinnedSource);

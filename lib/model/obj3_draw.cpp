@@ -156,37 +156,6 @@ void SoftwarePath(RENDERER* rd, GfxDevice* d, const Model3* m, int g, bool skinn
     sd.Flush();
 }
 
-void PointsAndLines(RENDERER* rd, const Model3* m, int g, bool skinnedSource) {
-    const MODEL3_GROUP& G = m->groups[(size_t)g];
-    auto position = [&](int v) { return skinnedSource ? At(m->skinnedPositions, v) : At(m->positions, v); };
-    auto colour = [&](const MODEL3_CORNER& c, int ch) {
-        MODEL3_RGBA s = m->vertexColourMode == 1 ? At(m->colours, c.colour) : G.colour;
-        const float mc[4] = {m->colour.r, m->colour.g, m->colour.b, m->colour.a};
-        const float sc[4] = {s.r, s.g, s.b, s.a};
-        return (int)Byte(mc[ch] / 255 * sc[ch]);
-    };
-    int polygons = std::clamp(m->polygonCount, 0, (int)m->polygons.size());
-    for (int i = 0; i < polygons; ++i) {
-        const MODEL3_POLYGON& p = m->polygons[(size_t)i];
-        if (p.group != g || (p.cornerCount != 1 && p.cornerCount != 2)) continue;
-        int copies = G.mirror == 1 ? 2 : 1;
-        for (int k = 0; k < copies; ++k) {
-            float sx = k ? -1.0f : 1.0f;
-            const MODEL3_CORNER &a = p.corners[0], &b = p.corners[1];
-            Vec3 pa = position(a.vertex);
-            MODEL3_UV ua = At(m->uvs, a.uv);
-            if (p.cornerCount == 1) {
-                Point3D_Draw(sx * pa.x, pa.y, pa.z, colour(a, 0), colour(a, 1), colour(a, 2), colour(a, 3), ua.u, ua.v);
-            } else {
-                Vec3 pb = position(b.vertex);
-                MODEL3_UV ub = At(m->uvs, b.uv);
-                Line3D_Draw(sx * pa.x, pa.y, pa.z, colour(a, 0), colour(a, 1), colour(a, 2), colour(a, 3), ua.u, ua.v,
-                            sx * pb.x, pb.y, pb.z, colour(b, 0), colour(b, 1), colour(b, 2), colour(b, 3), ub.u, ub.v);
-            }
-            rd->DrawnPolygons += 1;
-        }
-    }
-}
 
 void GroupLoop(RENDERER* rd, GfxDevice* d, Model3* m, int id, int n, int p, bool skinnedSource) {
     MODEL3_RENDER* r = Model3Render_Get(id);
@@ -240,7 +209,7 @@ void GroupLoop(RENDERER* rd, GfxDevice* d, Model3* m, int id, int n, int p, bool
             break;
         default: break;
         }
-        PointsAndLines(rd, m, g, skinnedSource);
+        Model3_DrawPointsAndLines(rd, m, g, skinnedSource);
         AlphaTest_Reset(m, g);
     }
 }

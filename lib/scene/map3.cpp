@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "lib/core/binary_io.h"
+#include "platform/text/text.h"
 #include "lib/core/library.h"
 #include "lib/core/loader.h"
 #include "lib/core/stubs.h"
@@ -34,30 +35,6 @@ constexpr size_t kBaseMin = 4 + 4;
 constexpr size_t kPlaceMin = 4 + 1 + 36;
 constexpr size_t kEffectMin = 1 + 36 + 4 + 4;
 constexpr size_t kEventMin = 1 + 24;
-
-// Copies a UTF-8 text into a fixed field, cutting at a character boundary.
-void TextCopy(char* field, int fieldSize, const char* text) {
-    if (!text) text = "";
-    size_t n = std::strlen(text);
-    if (n > (size_t)fieldSize - 1) {
-        n = (size_t)fieldSize - 1;
-        while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
-    }
-    std::memcpy(field, text, n);
-    field[n] = 0;
-}
-
-void Vec3Read(BinReader* r, Vec3* v) {
-    v->x = Bin_F32(r);
-    v->y = Bin_F32(r);
-    v->z = Bin_F32(r);
-}
-
-void Vec3Write(BinWriter* w, const Vec3& v) {
-    Bin_WF32(w, v.x);
-    Bin_WF32(w, v.y);
-    Bin_WF32(w, v.z);
-}
 
 void RowsRead(BinReader* r, std::vector<MAP3_ROW>* rows) {
     int n = Bin_Count(r, Bin_I32(r), INT32_MAX, kRowMin);
@@ -141,8 +118,8 @@ void BasesRead(BinReader* r, MAP3_DATA* m, int version) {
         Bin_StringCp932(r, b.file, kMap3TextMax);
         if (version == kV2020000) continue;
         b.collisionKind = Bin_I32(r);
-        Vec3Read(r, &b.angle);
-        Vec3Read(r, &b.size);
+        Bin_Vec3(r, &b.angle);
+        Bin_Vec3(r, &b.size);
         if (version == kV2021000) RowsRead(r, &b.rows);
         if (!Bin_Ok(r)) return;
     }
@@ -156,9 +133,9 @@ void PlacesRead(BinReader* r, MAP3_DATA* m, int version) {
     for (auto& p : m->places) {
         p.base = Bin_I32(r);
         p.visible = Bin_U8(r);
-        Vec3Read(r, &p.position);
-        Vec3Read(r, &p.rotation);
-        Vec3Read(r, &p.scale);
+        Bin_Vec3(r, &p.position);
+        Bin_Vec3(r, &p.rotation);
+        Bin_Vec3(r, &p.scale);
         if (version == kV2021000) RowsRead(r, &p.rows);
         if (!Bin_Ok(r)) return;
     }
@@ -171,9 +148,9 @@ void EffectsRead(BinReader* r, MAP3_DATA* m) {
     ListResize(&m->effects, n, Map3_EffectInit);
     for (auto& e : m->effects) {
         e.enabled = Bin_U8(r);
-        Vec3Read(r, &e.position);
-        Vec3Read(r, &e.rotation);
-        Vec3Read(r, &e.scale);
+        Bin_Vec3(r, &e.position);
+        Bin_Vec3(r, &e.rotation);
+        Bin_Vec3(r, &e.scale);
         Bin_StringCp932(r, e.folder, kMap3TextMax);
         Bin_StringCp932(r, e.file, kMap3TextMax);
         if (!Bin_Ok(r)) return;
@@ -187,8 +164,8 @@ void EventsRead(BinReader* r, MAP3_DATA* m, int version) {
     ListResize(&m->events, n, Map3_EventInit);
     for (auto& e : m->events) {
         e.enabled = Bin_U8(r);
-        Vec3Read(r, &e.position);
-        Vec3Read(r, &e.size);
+        Bin_Vec3(r, &e.position);
+        Bin_Vec3(r, &e.size);
         if (version != kV2020000) Bin_StringCp932(r, e.name, kMap3TextMax);
         RowsRead(r, &e.rows);
         if (!Bin_Ok(r)) return;
@@ -326,7 +303,7 @@ void Map3_Reset(MAP3_DATA* m) {
     m->boundsOn = 1;
     m->offset = {0, 0, 0};
 #endif
-    TextCopy(m->name, kMap3TextMax, "新規.Map3");
+    Text_CopyUtf8(m->name, kMap3TextMax, "新規.Map3");
     m->collisionCharaPtr = nullptr;
     m->collisionChara = -1;
     m->collisionModelPtr = nullptr;
@@ -432,33 +409,33 @@ bool Map3_Save(MAP3_DATA* m, const char* path) {
         Bin_WStringCp932(&w, b.folder, kMap3TextMax - 1);
         Bin_WStringCp932(&w, b.file, kMap3TextMax - 1);
         Bin_WI32(&w, b.collisionKind);
-        Vec3Write(&w, b.angle);
-        Vec3Write(&w, b.size);
+        Bin_WVec3(&w, b.angle);
+        Bin_WVec3(&w, b.size);
         RowsWrite(&w, b.rows);
     }
     Bin_WI32(&w, (int32_t)m->places.size());
     for (const auto& p : m->places) {
         Bin_WI32(&w, p.base);
         Bin_W8(&w, p.visible);
-        Vec3Write(&w, p.position);
-        Vec3Write(&w, p.rotation);
-        Vec3Write(&w, p.scale);
+        Bin_WVec3(&w, p.position);
+        Bin_WVec3(&w, p.rotation);
+        Bin_WVec3(&w, p.scale);
         RowsWrite(&w, p.rows);
     }
     Bin_WI32(&w, (int32_t)m->effects.size());
     for (const auto& e : m->effects) {
         Bin_W8(&w, e.enabled);
-        Vec3Write(&w, e.position);
-        Vec3Write(&w, e.rotation);
-        Vec3Write(&w, e.scale);
+        Bin_WVec3(&w, e.position);
+        Bin_WVec3(&w, e.rotation);
+        Bin_WVec3(&w, e.scale);
         Bin_WStringCp932(&w, e.folder, kMap3TextMax - 1);
         Bin_WStringCp932(&w, e.file, kMap3TextMax - 1);
     }
     Bin_WI32(&w, (int32_t)m->events.size());
     for (const auto& e : m->events) {
         Bin_W8(&w, e.enabled);
-        Vec3Write(&w, e.position);
-        Vec3Write(&w, e.size);
+        Bin_WVec3(&w, e.position);
+        Bin_WVec3(&w, e.size);
         Bin_WStringCp932(&w, e.name, kMap3TextMax - 1);
         RowsWrite(&w, e.rows);
     }
@@ -512,7 +489,7 @@ int Map3_Load(const char* path) {
     }
     if (!ok) return -1;
 
-    TextCopy(m->name, kMap3TextMax, path);
+    Text_CopyUtf8(m->name, kMap3TextMax, path);
     if (m->mapModelFile[0]) m->mapModel = Model3_LoadFromCurrentFolder(m->mapModelFile);
     if (m->extraFlags[0] == 1) {
         m->collisionModel = Model3_LoadFromCurrentFolder(m->extraFiles[0]);

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "lib/core/binary_io.h"
+#include "platform/text/text.h"
 #include "lib/core/library.h"
 #include "lib/core/loader.h"
 #include "lib/core/paths.h"
@@ -20,29 +21,6 @@ namespace {
 
 constexpr int kMapDataVersion = 2021000;
 constexpr size_t kEntryMin = 4 + 4 + 36 + 4;
-
-void TextCopy(char* field, int fieldSize, const char* text) {
-    if (!text) text = "";
-    size_t n = std::strlen(text);
-    if (n > (size_t)fieldSize - 1) {
-        n = (size_t)fieldSize - 1;
-        while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
-    }
-    std::memcpy(field, text, n);
-    field[n] = 0;
-}
-
-void Vec3Read(BinReader* r, Vec3* v) {
-    v->x = Bin_F32(r);
-    v->y = Bin_F32(r);
-    v->z = Bin_F32(r);
-}
-
-void Vec3Write(BinWriter* w, const Vec3& v) {
-    Bin_WF32(w, v.x);
-    Bin_WF32(w, v.y);
-    Bin_WF32(w, v.z);
-}
 
 void BodyRead(BinReader* r, MAPDATA* set) {
     Bin_Skip(r, 3);
@@ -55,9 +33,9 @@ void BodyRead(BinReader* r, MAPDATA* set) {
     for (auto& e : set->entries) {
         Bin_StringCp932(r, e.folder, kMap3TextMax);
         Bin_StringCp932(r, e.file, kMap3TextMax);
-        Vec3Read(r, &e.position);
-        Vec3Read(r, &e.rotation);
-        Vec3Read(r, &e.scale);
+        Bin_Vec3(r, &e.position);
+        Bin_Vec3(r, &e.rotation);
+        Bin_Vec3(r, &e.scale);
         int rows = Bin_Count(r, Bin_I32(r), INT32_MAX, 4);
         if (rows < 0) return;
         e.rows.assign((size_t)rows, MAP3_ROW{});
@@ -105,7 +83,7 @@ void MapData_Reset(MAPDATA* set) {
     set->entries.clear();
     set->index = -1;
     set->inUse = 0;
-    TextCopy(set->name, kMap3TextMax, "新規.MapData");
+    Text_CopyUtf8(set->name, kMap3TextMax, "新規.MapData");
 }
 
 int MapData_Create() {
@@ -197,9 +175,9 @@ bool MapData_Save(MAPDATA* set, const char* path) {
     for (const auto& e : set->entries) {
         Bin_WStringCp932(&w, e.folder, kMap3TextMax - 1);
         Bin_WStringCp932(&w, e.file, kMap3TextMax - 1);
-        Vec3Write(&w, e.position);
-        Vec3Write(&w, e.rotation);
-        Vec3Write(&w, e.scale);
+        Bin_WVec3(&w, e.position);
+        Bin_WVec3(&w, e.rotation);
+        Bin_WVec3(&w, e.scale);
         Bin_WI32(&w, (int32_t)e.rows.size());
         for (const auto& row : e.rows) Bin_WStringCp932(&w, row.text, kMap3TextMax - 1);
     }
@@ -248,7 +226,7 @@ int MapData_Load(const char* path) {
     }
     if (!MapData_Read2021000(set, path)) return -1;
 
-    TextCopy(set->name, kMap3TextMax, path);
+    Text_CopyUtf8(set->name, kMap3TextMax, path);
     Map3_FreeAll();
     for (auto& e : set->entries) {
         FolderChange(ZQ.DataFolder);
