@@ -1,6 +1,7 @@
 // The character record the world, the shots and the camera read, with the six behaviour operations
-// each character class overrides. The classes themselves and the shared movement helpers are not
-// written yet: the base answers every operation with "nothing".
+// each character class overrides, and the operations every class shares: state change, defaults,
+// keyboard-style movement, facing, target search, the melee hit and input-byte ageing.
+// Leans on the world's character list, the library's character objects and motions.
 #pragma once
 #include <cstdint>
 
@@ -46,21 +47,22 @@ struct Base {
     virtual bool CanTriggerEvents() { return false; }
     virtual void Think() {}
 
-    // Back to the defaults; the class stays.
+    // New state with its data cleared.
+    void SetState(int newState);
+    // Back to the defaults; the class and its own fields stay.
     void Reset();
+    // One step along the held direction bytes; false when none is held.
+    bool Move(float speed);
+    void FacingDir(float* dx, float* dz) const;
     int NearestFoe();
-};
+    Base* Target();
+    void FaceTarget();
+    void MeleeHit();
 
-// The classes by character type; until they are written each behaves as the base.
-struct Hero : Base {};
-struct Heroine : Base { int32_t extra[3] = {2, 5, 0}; };
-struct Butler : Base { int32_t extra[3] = {}; };
-struct Soldier : Base {};
-struct Mantis : Base {};
-struct Lizard : Base { int32_t extra[3] = {}; };
-struct Minotaur : Base {};
-struct Boss : Base {};
-struct Npc : Base {};
+    // The first value of the state data: the counter most states keep.
+    float Counter() const;
+    void CounterSet(float value);
+};
 
 }  // namespace Chara
 
@@ -68,3 +70,6 @@ enum { kInputUp, kInputRight, kInputDown, kInputLeft, kInputX, kInputZ, kInputLe
 
 // Pressed becomes held and released becomes idle; nothing for a null or inactive character.
 void Chara_InputAge(Chara::Base* c);
+
+// The classes by character type.
+#include "game/chara_classes.h"

@@ -4,6 +4,7 @@
 #include "game/scene.h"
 
 #include "game/input.h"
+#include "game/shot.h"
 #include "game/world.h"
 #include "lib/core/image_pool.h"
 #include "lib/core/library.h"
@@ -22,6 +23,8 @@ void Game_SceneFree() {
     Image_FreeAll();
     Model3_AllRelease();
     Chara_ReleaseAll();
+    // Shots outlive the scene; the object ids they hold are about to be reused.
+    Shot_ObjectsForget();
 }
 
 void Game_SceneStep() {
@@ -96,5 +99,5 @@ void Game_Frame() {
     World.lookX = World.lookY = 0;
 }
 
-// Shots are hidden while a movie plays; the library has no movie player yet, so they always draw.
+// Shots draw themselves only while no movie plays.
 void Game_SceneDraw() { Shot_DrawAll(); }

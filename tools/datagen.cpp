@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfxx/image_file.h"
+#include "tools/bump_ground_data.h"
 #include "tools/hlsl_sources.h"
 
 namespace {
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
     }
     if (!EffectsWrite(data)) {
         std::fprintf(stderr, "zq_datagen: cannot write the effect files\n");
+        return 1;
+    }
+    if (!BumpGroundDataWrite(data)) {
+        std::fprintf(stderr, "zq_datagen: cannot write the bump ground\n");
         return 1;
     }
     return 0;

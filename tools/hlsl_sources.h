@@ -272,7 +272,9 @@ pass P0 vsQuad psCopy ZEnable=0 AlphaBlendEnable=0 CullMode=1
 )FX";
 
 inline const char* kFxBone = R"FX(effect 1
-# Skinning on the card: one bone and one weight per vertex (aBlend: weight, bone index), 32 bones.
+# Skinning on the card: aBlend.x is the share of the first matrix index, the rest goes to the second
+# (the vertex buffers carry bone1 and 0); a weight outside (0, 1) gives the first matrix the whole vertex,
+# as the skinning on the processor does. 32 bones.
 common <<<
 uniform mat4 matWorld[32];
 uniform mat4 mViewProj;
@@ -288,13 +290,16 @@ in vec3 aNormal;
 in vec4 aDiffuse;
 in vec2 aTex0;
 in vec4 aBlend;
+in vec4 aBlendIndices;
 out vec4 vColour;
 out vec2 vTex;
 void main() {
-    int bone = clamp(int(aBlend.y + 0.5), 0, 31);
-    float w = clamp(aBlend.x, 0.0, 1.0);
-    vec4 p = mix(vec4(aPos.xyz, 1.0), matWorld[bone] * vec4(aPos.xyz, 1.0), w);
-    vec3 n = normalize(mix(aNormal, mat3(matWorld[bone]) * aNormal, w) + vec3(1e-6));
+    int b1 = clamp(int(aBlendIndices.x + 0.5), 0, 31);
+    int b2 = clamp(int(aBlendIndices.y + 0.5), 0, 31);
+    float w = aBlend.x > 0.0 && aBlend.x < 1.0 ? aBlend.x : 1.0;
+    vec4 q = vec4(aPos.xyz, 1.0);
+    vec4 p = mix(matWorld[b2] * q, matWorld[b1] * q, w);
+    vec3 n = normalize(mat3(matWorld[b1]) * aNormal + vec3(1e-6));
     vec4 c = mViewProj * p;
     gl_Position = vec4(c.x, -c.y, c.z * 2.0 - c.w, c.w);
     float l = bLight ? clamp(dot(n, -vLightDir.xyz), 0.0, 1.0) + vLightDir.w : 1.0;

@@ -6,11 +6,14 @@
 #include "lib/core/loader.h"
 #include "lib/core/shell.h"
 #include "lib/core/stubs.h"
+#include "lib/model/bump.h"
 #include "lib/render/light.h"
 #include "lib/render/render_frame.h"
 #include "lib/render/text.h"
 
 // ---- state, in the order static initialisation builds it ----
+BUMP_MAP BumpMap;
+BUMP_GROUND BumpGround;
 std::recursive_mutex LibLock;
 
 const FORMAT_VERSIONS FormatVersions = {
@@ -24,6 +27,7 @@ RENDERER Renderer;
 Library ZQ;
 IMAGE_HANDLE_TABLE ImageHandles;
 LAYOUT_DATA LayoutWork;
+MOVIE_DATA MovieData;
 LIB_CONFIG LibConfig;
 int PolygonMax = 65000;
 int VertexMax = 4 * 65000;
@@ -135,9 +139,11 @@ void LibData_Destruct() {
     CpuWorkers_Destroy();
     if (LibData.NullTexture) Gfx_TextureRelease(LibData.NullTexture);
     LibData.NullTexture = nullptr;
+    Bump_Release();   // the bump ground stays loaded for the run
 #ifdef ZQ_GAME_BUILD
     MapData_FreeAll();
 #endif
+    Movie_Reset(&MovieData);
     Layout_FreeAll();
     EffectData_FreeAll();
     EffectInstance_FreeAll();
@@ -160,6 +166,7 @@ void LibData_Destruct() {
 
 void Lib_TestReset() {
     LibraryFill(&ZQ);
+    Movie_Reset(&MovieData);
     uint8_t* scratch = LibData.SkinBindScratch;
     auto* workers = LibData.CpuWorkers;
     auto* loader = LibData.Loader;

@@ -4,13 +4,6 @@
 void ShadowQuad_Refill() {}
 void ToonTexture_Load() {}
 
-void MovieData_PlayStateSet(int) {}
 
 
-int MovieData_PlayStateGet() { return 0; }
-int MovieData_ActiveGet() { return 0; }
-void MovieData_ImageTracksDraw() {}
-int MovieData_TrackCount() { return 0; }
-const char* MovieData_MessageTrackText(int) { return nullptr; }
 
-void Movie_FrameProcess() {}

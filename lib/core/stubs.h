@@ -27,6 +27,7 @@
 #include "lib/scene/animation.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/model2.h"
+#include "lib/scene/movie.h"
 #include "lib/scene/obj2.h"
 #include "lib/scene/map3.h"
 #include "lib/scene/mapdata.h"
@@ -56,7 +57,6 @@ void Projection_DeviceDefaultSet(float fovY, float aspect, float zNear, float zF
 // models and scene content
 void Model3_RenderPoll();          // main loop: mark finished background loads ready
 void Model3_LoaderPump();
-void MovieData_PlayStateSet(int state);
 GfxTexture* Texture_Load(const char* path);   // lib/core/texture_file.h
 // the model load's finishing steps (bones, skinning and normals)
 struct Model3;
@@ -67,14 +67,8 @@ bool Model3_BonePositionsStore(Model3* model);
 void Model3_ReleaseAll();
 
 // scene content drawn by the 2D overlay pass, in its order
-int MovieData_PlayStateGet();                  // 0 at start, 1 playing, 2 stopped
-int MovieData_ActiveGet();                     // 1 once a movie is loaded
-void MovieData_ImageTracksDraw();              // the image tracks of the movie, in track order
-int MovieData_TrackCount();
-const char* MovieData_MessageTrackText(int track);   // the line a message track shows now, else null
 
 // per-update clocks of the scene content (animation step), in its order
-void Movie_FrameProcess();
 // library-wide tables made by start-up
 void LibTables_Make();
 void LibTables_Free();

@@ -8,15 +8,19 @@
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
 #include "lib/core/stubs.h"
+#include "lib/model/bump.h"
 #include "lib/model/displacement.h"
 #include "lib/model/draw_data.h"
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 #include "lib/model/npatch.h"
 #include "lib/model/skinning.h"
+#include "lib/render/hlsl.h"
+#include "lib/render/light.h"
 #include "lib/render/primitives.h"
 #include "lib/scene/chara.h"
 #include "platform/gfx/fixed.h"
+#include "platform/gfx/transform.h"
 
 // ---- internal helpers ----
 namespace {
@@ -40,9 +44,10 @@ void EndStep(GfxDevice* d) {
     Gfx_TextureSet(d, 0, nullptr);
 }
 
-GfxTexture* StageTexture(const Model3* m, int texModel, int g) {
+// Texture of group g from the texture list of model texModel: the current key's when the group's track
+// of the current motion has keys, else the group's own (0 and indices outside the list give none).
+GfxTexture* GroupTexture(const Model3* m, int texModel, int g) {
     const MODEL3_GROUP& G = m->groups[(size_t)g];
-    if (!G.textured) return nullptr;
     MODEL3_RENDER* r = Model3Render_Get(texModel);
     if (!r) return nullptr;
     int n = (int)r->textures.size();
@@ -57,6 +62,10 @@ GfxTexture* StageTexture(const Model3* m, int texModel, int g) {
     int t = G.texture;
     if (t <= 0 || t >= n) return nullptr;
     return r->textures[(size_t)t];
+}
+
+GfxTexture* StageTexture(const Model3* m, int texModel, int g) {
+    return m->groups[(size_t)g].textured ? GroupTexture(m, texModel, g) : nullptr;
 }
 
 struct SoftDraw {
@@ -180,6 +189,76 @@ void SoftwarePath(RENDERER* rd, GfxDevice* d, const Model3* m, int g, int highli
 }
 
 
+// Kind 5: the group's 44-byte skinning buffer drawn through "Bone.fx" with the bone palette.
+void SkinningPath(RENDERER* rd, GfxDevice* d, Model3* m, const DRAW_ITEM& item) {
+    HLSL_EFFECT_SLOT& slot = HlslEffects[HLSL_SLOT_BONE];
+    if (slot.loadRequest) {
+        // Cleared either way: a file that does not load shows its message once.
+        slot.loadRequest = 0;
+        if (!slot.effect) slot.effect = ModelEffect_Load("Bone", true);
+    }
+    GfxxEffect* e = slot.effect;
+    if (!e) return;
+    int g = item.material;
+    const MODEL3_GROUP& G = m->groups[(size_t)g];
+    MODEL3_RENDER* r = Model3Render_Get(item.model);
+    const Vec3& lp = LightData.position;
+    Vec3 l = {-lp.x, -lp.y, -lp.z};
+    Vec3_Normalize(&l, &l);
+    Vec4 light = {l.x, l.y, l.z, ZQ.Ambient[0]};
+    Gfxx_EffectVectorSet(e, "vLightDir", &light);
+    // Vertices bound to bones past the palette fall on its last matrix (the effect clamps the index).
+    Mat4 palette[kBonePaletteSize];
+    int bones = std::clamp(m->boneCount, 0, kBonePaletteSize);
+    bones = r ? std::min(bones, (int)r->poses.size()) : 0;
+    for (int b = 0; b < bones; ++b) {
+        Vec3 p = Model3_BoneRestPositionGet(item.model, b);
+        Mat4 back;
+        Mat4_Translation(&back, -p.x, -p.y, -p.z);
+        Mat4_Multiply(&palette[b], &back, &r->poses[(size_t)b].animated);
+    }
+    if (bones > 0) Gfxx_EffectMatrixArraySet(e, "matWorld", palette, bones);
+    Gfx_FvfSet(d, kModel3SkinVertexFvf);
+    MODEL3_GROUP_BUFFER* b = r && g < (int)r->groupBuffers.size() ? &r->groupBuffers[(size_t)g] : nullptr;
+    if (b && b->vertexBuffer) Gfx_StreamSourceSet(d, 0, static_cast<GfxVertexBuffer*>(b->vertexBuffer), 0, 44);
+    Gfxx_EffectTechniqueSet(e, "BoneTechnique");
+    Gfxx_EffectBoolSet(e, "bLight", LightingEnabled != 0);
+    BoneEffectTime += 0.01f;
+    Gfxx_EffectFloatSet(e, "fTime", BoneEffectTime);
+    Mat4 W, V, P, WV, WVP;
+    Gfx_TransformGet(d, GFX_TS_WORLD, &W);
+    Gfx_TransformGet(d, GFX_TS_VIEW, &V);
+    Gfx_TransformGet(d, GFX_TS_PROJECTION, &P);
+    Mat4_Multiply(&WV, &W, &V);
+    Mat4_Multiply(&WVP, &WV, &P);
+    Gfxx_EffectMatrixSet(e, "mViewProj", &WVP);
+    if (G.displayStyle == 0 || !b || b->count <= 0 || !b->vertexBuffer || !b->indexBuffer) return;
+    AlphaTest_Apply(m, g);
+    Gfx_TextureSet(d, 0, GroupTexture(m, item.model, g));
+    Gfx_RenderStateSet(d, GFX_RS_SPECULARENABLE, G.specular ? 1 : 0);
+    Gfxx_EffectFloatSet(e, "uv_offset_u", (float)G.uvScrollOffset[0]);
+    Gfxx_EffectFloatSet(e, "uv_offset_v", (float)G.uvScrollOffset[1]);
+    Gfx_IndicesSet(d, static_cast<GfxIndexBuffer*>(b->indexBuffer));
+    auto draw = [&] {
+        Gfx_DrawIndexedPrimitive(d, GFX_PT_TRIANGLELIST, 0, 0, G.geometry.vertexCount, 0, G.geometry.polygonCount);
+        rd->DrawnPolygons += b->count / 3;
+    };
+    if (!LibConfig.ShaderMode) {
+        int passes = 0;
+        if (Gfxx_EffectBegin(e, &passes) == GFX_OK) {
+            for (int p = 0; p < passes; ++p) {
+                Gfxx_EffectBeginPass(e, p);
+                draw();
+                Gfxx_EffectEndPass(e);
+            }
+            Gfxx_EffectEnd(e);
+        }
+    } else {
+        draw();   // inside the caller's pass of the 3D effect
+    }
+    AlphaTest_Reset(m, g);
+}
+
 bool PassAccepts(const RENDERER* rd, const Model3* m, const MODEL3_GROUP& G) {
     switch (rd->PassMode) {
     case 0: return G.displayStyle != 0;
@@ -260,6 +339,9 @@ void MaterialPath(RENDERER* rd, GfxDevice* d, Model3* m, const DRAW_ITEM& item, 
 
 }  // namespace
 
+// ---- state ----
+float BoneEffectTime = 0;
+
 // ---- public functions ----
 int SoftVertexCapacity() { return SoftVertexArray ? 6 * PolygonMax : 0; }
 
@@ -306,7 +388,10 @@ void Model3_DrawMaterial(RENDERER* rd, const DRAW_ITEM& item) {
     case 0: case 1: case 2: case 3: case 4: case 8: case 9:
         MaterialPath(rd, d, m, item, texModel, skinnedSource);
         break;
-    default: break;   // kinds 5, 6 and 7 need the shader path
+    case 5: SkinningPath(rd, d, m, item); break;
+    case 6: BumpMap_KindDraw(obj ? obj->model : item.model); break;
+    case 7: BumpGround_KindDraw(); break;
+    default: break;
     }
     EndStep(d);
 }

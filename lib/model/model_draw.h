@@ -20,6 +20,11 @@ inline constexpr uint32_t kModel3DrawVertexFvf = 0x1D2;
 extern uint8_t* SoftVertexArray;
 int SoftVertexCapacity();
 
+// Bone palette of the skinning effect, and the effect's time (grows by 0.01 per skinned draw).
+inline constexpr int kBonePaletteSize = 32;
+inline constexpr uint32_t kModel3SkinVertexFvf = 0x1158;   // position, weight + byte indices, normal, diffuse, uv
+extern float BoneEffectTime;
+
 // Draws one item of the draw lists; the caller has set the world transform.
 void Model3_DrawMaterial(RENDERER* renderer, const DRAW_ITEM& item);
 

@@ -6,6 +6,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,9 @@ struct GfxBufferRec {
     std::vector<uint8_t> data;
     GLuint name = 0;
     bool dirty = true;
+};
+struct GfxVertexDeclRec {
+    std::vector<GfxVertexElement> elements;
 };
 
 namespace {
@@ -50,6 +54,7 @@ struct FixedState {
     GfxMaterial material{};
     WinRect scissor{0, 0, 0, 0};
     uint32_t fvf = 0;
+    GfxVertexDeclaration* decl = nullptr;   // replaces fvf while set
     GfxVertexBuffer* stream = nullptr;
     int streamOffset = 0, streamStride = 0;
     GfxIndexBuffer* indices = nullptr;
@@ -127,6 +132,7 @@ void Defaults(FixedState* s) {
     }
     s->scissor = {0, 0, 0, 0};
     s->fvf = 0;
+    s->decl = nullptr;
     s->stream = nullptr;
     s->indices = nullptr;
     s->streamOffset = s->streamStride = 0;
@@ -506,7 +512,7 @@ void UniformsApply(GfxDevice* d, FixedState* s, Program& p, uint32_t fvf) {
     GfxViewport vp;
     Gfx_ViewportGet(d, &vp);
     glUniform4f(p.L("uViewport"), (float)vp.x, (float)vp.y, (float)vp.width, (float)vp.height);
-    glUniform1i(p.L("uPretransformed"), (fvf & GFX_FVF_XYZRHW) ? 1 : 0);
+    glUniform1i(p.L("uPretransformed"), (fvf & GFX_FVF_POSITION_MASK) == GFX_FVF_XYZRHW ? 1 : 0);
     glUniform1i(p.L("uHasNormal"), (fvf & GFX_FVF_NORMAL) ? 1 : 0);
     glUniform1i(p.L("uHasDiffuse"), (fvf & GFX_FVF_DIFFUSE) ? 1 : 0);
     glUniform1i(p.L("uHasSpecular"), (fvf & GFX_FVF_SPECULAR) ? 1 : 0);
@@ -593,11 +599,63 @@ void UniformsApply(GfxDevice* d, FixedState* s, Program& p, uint32_t fvf) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// Number of blend values after x, y, z of a position type (0 for plain and pre-transformed positions).
+int BlendValues(uint32_t fvf) {
+    uint32_t pos = fvf & GFX_FVF_POSITION_MASK;
+    return pos >= GFX_FVF_XYZB1 ? (int)(pos - GFX_FVF_XYZB1) / 2 + 1 : 0;
+}
+
+// The format bits that the fixed program's uniforms read, for a draw through a declaration.
+uint32_t DeclarationFvf(const GfxVertexDeclRec* decl) {
+    uint32_t fvf = GFX_FVF_XYZ;
+    for (const GfxVertexElement& e : decl->elements) {
+        if (e.usage == GFX_DECLUSAGE_NORMAL) fvf |= GFX_FVF_NORMAL;
+        if (e.usage == GFX_DECLUSAGE_COLOR) fvf |= e.usageIndex == 0 ? GFX_FVF_DIFFUSE : GFX_FVF_SPECULAR;
+    }
+    return fvf;
+}
+
+void AttributesReset() {
+    for (GLuint i = 0; i < GFX_ATTRIB_COUNT; ++i) glDisableVertexAttribArray(i);
+    glVertexAttrib2f(4, 0, 0);
+    glVertexAttrib2f(5, 0, 0);
+    glVertexAttrib4f(GFX_ATTRIB_BLEND, 1, 0, 0, 0);   // unfed: the first matrix takes the whole vertex
+    glVertexAttrib4f(GFX_ATTRIB_TANGENT, 1, 0, 0, 0);
+    glVertexAttrib4f(GFX_ATTRIB_BLENDINDICES, 0, 0, 0, 0);
+}
+
+// Points the attribute arrays at vertex data laid out by a declaration in the bound array buffer.
+void DeclarationBind(const GfxVertexDeclRec* decl, int stride, size_t base) {
+    AttributesReset();
+    for (const GfxVertexElement& e : decl->elements) {
+        GLint loc = -1;
+        switch (e.usage) {
+        case GFX_DECLUSAGE_POSITION: loc = 0; break;
+        case GFX_DECLUSAGE_NORMAL: loc = 1; break;
+        case GFX_DECLUSAGE_COLOR: loc = e.usageIndex == 0 ? 2 : 3; break;
+        case GFX_DECLUSAGE_TEXCOORD: loc = e.usageIndex == 0 ? 4 : 5; break;
+        case GFX_DECLUSAGE_BLENDWEIGHT: loc = GFX_ATTRIB_BLEND; break;
+        case GFX_DECLUSAGE_TANGENT: loc = GFX_ATTRIB_TANGENT; break;
+        case GFX_DECLUSAGE_BLENDINDICES: loc = GFX_ATTRIB_BLENDINDICES; break;
+        default: continue;
+        }
+        const void* at = (const void*)(base + (size_t)e.offset);
+        glEnableVertexAttribArray((GLuint)loc);
+        if (e.type <= GFX_DECLTYPE_FLOAT4)
+            glVertexAttribPointer((GLuint)loc, e.type - GFX_DECLTYPE_FLOAT1 + 1, GL_FLOAT, GL_FALSE, stride, at);
+        else if (e.type == GFX_DECLTYPE_D3DCOLOR)
+            glVertexAttribPointer((GLuint)loc, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at);
+        else
+            glVertexAttribPointer((GLuint)loc, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at);
+    }
+}
+
 // Points the attribute arrays at vertex data of format `fvf` in the bound array buffer.
 void AttributesBind(uint32_t fvf, int stride, size_t base) {
-    for (GLuint i = 0; i < 6; ++i) glDisableVertexAttribArray(i);
+    AttributesReset();
     size_t off = base;
-    if (fvf & GFX_FVF_XYZRHW) {
+    uint32_t pos = fvf & GFX_FVF_POSITION_MASK;
+    if (pos == GFX_FVF_XYZRHW) {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, (const void*)off);
         off += 16;
@@ -605,6 +663,19 @@ void AttributesBind(uint32_t fvf, int stride, size_t base) {
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (const void*)off);
         off += 12;
+        // Blend values: the weights go to aBlend; with byte indices the last value is aBlendIndices.
+        int betas = BlendValues(fvf);
+        int weights = (fvf & GFX_FVF_LASTBETA_UBYTE4) ? betas - 1 : betas;
+        if (weights > 0) {
+            glEnableVertexAttribArray(GFX_ATTRIB_BLEND);
+            glVertexAttribPointer(GFX_ATTRIB_BLEND, std::min(weights, 4), GL_FLOAT, GL_FALSE, stride, (const void*)off);
+        }
+        if ((fvf & GFX_FVF_LASTBETA_UBYTE4) && betas > 0) {
+            glEnableVertexAttribArray(GFX_ATTRIB_BLENDINDICES);
+            glVertexAttribPointer(GFX_ATTRIB_BLENDINDICES, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride,
+                                  (const void*)(off + 4 * (size_t)weights));
+        }
+        off += 4 * (size_t)betas;
     }
     if (fvf & GFX_FVF_NORMAL) {
         glEnableVertexAttribArray(1);
@@ -628,9 +699,16 @@ void AttributesBind(uint32_t fvf, int stride, size_t base) {
         glVertexAttribPointer((GLuint)(4 + t), 2, GL_FLOAT, GL_FALSE, stride, (const void*)off);
         off += 8;
     }
-    glVertexAttrib2f(4, 0, 0);
-    glVertexAttrib2f(5, 0, 0);
 }
+
+// The attributes of the current layout: the declaration when one is set, else the format.
+void LayoutBind(const FixedState* s, int stride, size_t base) {
+    if (s->decl)
+        DeclarationBind(s->decl, stride, base);
+    else
+        AttributesBind(s->fvf, stride, base);
+}
+uint32_t LayoutFvf(const FixedState* s) { return s->decl ? DeclarationFvf(s->decl) : s->fvf; }
 
 int VertexCount(int type, int prims) {
     switch (type) {
@@ -753,12 +831,47 @@ void Gfx_ScissorRectSet(GfxDevice* d, const WinRect* rect) {
     if (d && rect) State(d)->scissor = *rect;
 }
 void Gfx_FvfSet(GfxDevice* d, uint32_t fvf) {
-    if (d) State(d)->fvf = fvf;
+    if (!d) return;
+    State(d)->fvf = fvf;
+    State(d)->decl = nullptr;
 }
+
+int Gfx_VertexDeclarationCreate(GfxDevice*, const GfxVertexElement* elements, int count, GfxVertexDeclaration** out) {
+    if (!out) return GFX_ERR_INVALIDCALL;
+    *out = nullptr;
+    if (!elements || count <= 0 || count > 16) return GFX_ERR_INVALIDCALL;
+    for (int i = 0; i < count; ++i) {
+        const GfxVertexElement& e = elements[i];
+        bool usageOk = e.usage == GFX_DECLUSAGE_POSITION || e.usage == GFX_DECLUSAGE_BLENDWEIGHT ||
+                       e.usage == GFX_DECLUSAGE_BLENDINDICES || e.usage == GFX_DECLUSAGE_NORMAL ||
+                       e.usage == GFX_DECLUSAGE_TEXCOORD || e.usage == GFX_DECLUSAGE_TANGENT ||
+                       e.usage == GFX_DECLUSAGE_COLOR;
+        if (e.offset < 0 || e.type < GFX_DECLTYPE_FLOAT1 || e.type > GFX_DECLTYPE_UBYTE4 || !usageOk ||
+            e.usageIndex < 0 || e.usageIndex > 1)
+            return GFX_ERR_INVALIDCALL;
+    }
+    GfxVertexDeclRec* decl = new GfxVertexDeclRec;
+    decl->elements.assign(elements, elements + count);
+    *out = decl;
+    return GFX_OK;
+}
+
+void Gfx_VertexDeclarationRelease(GfxVertexDeclaration* decl) {
+    if (!decl) return;
+    // A device never keeps drawing through a declaration that is gone.
+    for (auto& [device, state] : g_states)
+        if (state->decl == decl) state->decl = nullptr;
+    delete decl;
+}
+
+void Gfx_VertexDeclarationSet(GfxDevice* d, GfxVertexDeclaration* decl) {
+    if (d) State(d)->decl = decl;
+}
+GfxVertexDeclaration* Gfx_VertexDeclarationGet(GfxDevice* d) { return d ? State(d)->decl : nullptr; }
 uint32_t Gfx_FvfGet(GfxDevice* d) { return d ? State(d)->fvf : 0; }
 
 int Gfx_FvfStride(uint32_t fvf) {
-    int n = (fvf & GFX_FVF_XYZRHW) ? 16 : 12;
+    int n = (fvf & GFX_FVF_POSITION_MASK) == GFX_FVF_XYZRHW ? 16 : 12 + 4 * BlendValues(fvf);
     if (fvf & GFX_FVF_NORMAL) n += 12;
     if (fvf & GFX_FVF_PSIZE) n += 4;
     if (fvf & GFX_FVF_DIFFUSE) n += 4;
@@ -771,10 +884,10 @@ int Gfx_FvfStride(uint32_t fvf) {
 int Gfx_DrawPrimitiveUP(GfxDevice* d, int type, int primitiveCount, const void* vertices, int stride) {
     int count = VertexCount(type, primitiveCount);
     if (!d || !vertices || count <= 0 || stride <= 0) return GFX_ERR_INVALIDCALL;
-    FixedState* s = DrawBegin(d, State(d)->fvf);
+    FixedState* s = DrawBegin(d, LayoutFvf(State(d)));
     glBindBuffer(GL_ARRAY_BUFFER, s->vbo);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * stride, vertices, GL_STREAM_DRAW);
-    AttributesBind(s->fvf, stride, 0);
+    LayoutBind(s, stride, 0);
     glDrawArrays(ModeGl(type), 0, count);
     DrawEnd();
     return GFX_OK;
@@ -784,13 +897,13 @@ int Gfx_DrawIndexedPrimitiveUP(GfxDevice* d, int type, int minIndex, int vertexC
                                const void* indices, int indexFormat, const void* vertices, int stride) {
     int count = VertexCount(type, primitiveCount);
     if (!d || !vertices || !indices || count <= 0 || stride <= 0 || vertexCount <= 0) return GFX_ERR_INVALIDCALL;
-    FixedState* s = DrawBegin(d, State(d)->fvf);
+    FixedState* s = DrawBegin(d, LayoutFvf(State(d)));
     int isize = indexFormat == GFX_FMT_INDEX32 ? 4 : 2;
     glBindBuffer(GL_ARRAY_BUFFER, s->vbo);
     glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(minIndex + vertexCount) * stride, vertices, GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)count * isize, indices, GL_STREAM_DRAW);
-    AttributesBind(s->fvf, stride, 0);
+    LayoutBind(s, stride, 0);
     glDrawElements(ModeGl(type), count, isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
     DrawEnd();
     return GFX_OK;
@@ -872,9 +985,9 @@ int Gfx_DrawPrimitive(GfxDevice* d, int type, int startVertex, int primitiveCoun
     if (!vb || count <= 0 || s->streamStride <= 0 || startVertex < 0 ||
         (size_t)s->streamOffset + (size_t)(startVertex + count) * s->streamStride > vb->data.size())
         return GFX_ERR_INVALIDCALL;
-    DrawBegin(d, s->fvf);
+    DrawBegin(d, LayoutFvf(s));
     glBindBuffer(GL_ARRAY_BUFFER, BufferName(vb));
-    AttributesBind(s->fvf, s->streamStride, (size_t)s->streamOffset);
+    LayoutBind(s, s->streamStride, (size_t)s->streamOffset);
     glDrawArrays(ModeGl(type), startVertex, count);
     DrawEnd();
     return GFX_OK;
@@ -891,9 +1004,9 @@ int Gfx_DrawIndexedPrimitive(GfxDevice* d, int type, int baseVertex, int, int ve
     if (!vb || !ib || count <= 0 || vertexCount <= 0 || startIndex < 0 || s->streamStride <= 0 ||
         (size_t)(startIndex + count) * isize > ib->data.size())
         return GFX_ERR_INVALIDCALL;
-    DrawBegin(d, s->fvf);
+    DrawBegin(d, LayoutFvf(s));
     glBindBuffer(GL_ARRAY_BUFFER, BufferName(vb));
-    AttributesBind(s->fvf, s->streamStride, (size_t)s->streamOffset);
+    LayoutBind(s, s->streamStride, (size_t)s->streamOffset);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, BufferName(ib));
     glDrawElementsBaseVertex(ModeGl(type), count, isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              (const void*)((size_t)startIndex * isize), baseVertex);

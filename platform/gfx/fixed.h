@@ -54,12 +54,29 @@ enum { GFX_TEXF_NONE = 0, GFX_TEXF_POINT, GFX_TEXF_LINEAR, GFX_TEXF_ANISOTROPIC 
 // Flexible vertex format bits.
 enum : uint32_t { GFX_FVF_XYZ = 0x002, GFX_FVF_XYZRHW = 0x004, GFX_FVF_NORMAL = 0x010, GFX_FVF_PSIZE = 0x020,
                   GFX_FVF_DIFFUSE = 0x040, GFX_FVF_SPECULAR = 0x080, GFX_FVF_TEXCOUNT_SHIFT = 8,
-                  GFX_FVF_TEX1 = 0x100, GFX_FVF_TEX2 = 0x200 };
+                  GFX_FVF_TEX1 = 0x100, GFX_FVF_TEX2 = 0x200,
+                  // Position with blend values (1..5 floats after x, y, z); with LASTBETA_UBYTE4 the last one
+                  // holds four unsigned byte matrix indices. The first blend value feeds attribute 6 (aBlend),
+                  // the byte indices attribute 8 (aBlendIndices).
+                  GFX_FVF_POSITION_MASK = 0x00E, GFX_FVF_XYZB1 = 0x006, GFX_FVF_XYZB2 = 0x008,
+                  GFX_FVF_LASTBETA_UBYTE4 = 0x1000 };
 enum { GFX_PT_POINTLIST = 1, GFX_PT_LINELIST, GFX_PT_LINESTRIP, GFX_PT_TRIANGLELIST, GFX_PT_TRIANGLESTRIP,
        GFX_PT_TRIANGLEFAN };
 enum { GFX_FMT_INDEX16 = 101, GFX_FMT_INDEX32 = 102 };
 enum { GFX_LIGHT_POINT = 1, GFX_LIGHT_SPOT = 2, GFX_LIGHT_DIRECTIONAL = 3 };
 enum { GFX_MAX_LIGHTS = 8, GFX_MAX_STAGES = 2 };
+
+// Vertex declarations: one stream of typed elements, for layouts no flexible format can express (a
+// tangent between the normal and the texture coordinates). While a declaration is set it replaces the
+// format; Gfx_FvfSet clears it. Element usages feed the attributes: position 0, normal 1, colour 0/1 at
+// 2/3, texcoord 0/1 at 4/5, blend weight 6, tangent 7, blend indices 8.
+enum { GFX_DECLTYPE_FLOAT1 = 0, GFX_DECLTYPE_FLOAT2, GFX_DECLTYPE_FLOAT3, GFX_DECLTYPE_FLOAT4,
+       GFX_DECLTYPE_D3DCOLOR, GFX_DECLTYPE_UBYTE4 };
+enum { GFX_DECLUSAGE_POSITION = 0, GFX_DECLUSAGE_BLENDWEIGHT = 1, GFX_DECLUSAGE_BLENDINDICES = 2,
+       GFX_DECLUSAGE_NORMAL = 3, GFX_DECLUSAGE_TEXCOORD = 5, GFX_DECLUSAGE_TANGENT = 6, GFX_DECLUSAGE_COLOR = 10 };
+enum { GFX_ATTRIB_BLEND = 6, GFX_ATTRIB_TANGENT = 7, GFX_ATTRIB_BLENDINDICES = 8, GFX_ATTRIB_COUNT = 9 };
+struct GfxVertexElement { int offset, type, usage, usageIndex; };
+typedef struct GfxVertexDeclRec GfxVertexDeclaration;
 
 struct GfxColor { float r, g, b, a; };
 struct GfxMaterial { GfxColor diffuse, ambient, specular, emissive; float power; };
@@ -89,6 +106,12 @@ void Gfx_ScissorRectSet(GfxDevice* device, const WinRect* rect);
 void Gfx_FvfSet(GfxDevice* device, uint32_t fvf);
 uint32_t Gfx_FvfGet(GfxDevice* device);
 int Gfx_FvfStride(uint32_t fvf);
+// Fails (null) on an empty list, an unknown type or usage, a negative offset or more than 16 elements.
+int Gfx_VertexDeclarationCreate(GfxDevice* device, const GfxVertexElement* elements, int count,
+                                GfxVertexDeclaration** out);
+void Gfx_VertexDeclarationRelease(GfxVertexDeclaration* declaration);
+void Gfx_VertexDeclarationSet(GfxDevice* device, GfxVertexDeclaration* declaration);   // null: the format again
+GfxVertexDeclaration* Gfx_VertexDeclarationGet(GfxDevice* device);
 
 // ---- drawing ----
 int Gfx_DrawPrimitiveUP(GfxDevice* device, int type, int primitiveCount, const void* vertices, int stride);
@@ -109,7 +132,7 @@ int Gfx_DrawIndexedPrimitive(GfxDevice* device, int type, int baseVertex, int mi
                              int startIndex, int primitiveCount);
 
 // Draws through a program of the effect layer while `program` is not 0: the attributes stay at locations
-// 0..5 (position, normal, diffuse, specular, tex0, tex1), the device's states and its own uniforms still
+// 0..8 (position, normal, diffuse, specular, tex0, tex1, blend, tangent, blend indices), the device's states and its own uniforms still
 // apply, and `bind` runs with the program in use just before each draw to upload the effect's values.
 void GfxFixed_ProgramOverrideSet(GfxDevice* device, unsigned program, void (*bind)(void* context), void* context);
 

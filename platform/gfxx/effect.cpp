@@ -38,7 +38,8 @@ struct Technique {
     std::vector<Pass> passes;
 };
 
-const char* const kAttributes[] = {"aPos", "aNormal", "aDiffuse", "aSpecular", "aTex0", "aTex1", "aBlend", "aTangent"};
+const char* const kAttributes[] = {"aPos", "aNormal", "aDiffuse", "aSpecular", "aTex0", "aTex1", "aBlend", "aTangent",
+                                  "aBlendIndices"};
 
 struct StateName { const char* name; int state; };
 const StateName kStates[] = {
@@ -242,7 +243,7 @@ bool Parse(GfxxEffect* e, const std::string& text, std::string* errors) {
         GLuint p = glCreateProgram();
         glAttachShader(p, v);
         glAttachShader(p, f);
-        for (GLuint i = 0; i < 8; ++i) glBindAttribLocation(p, i, kAttributes[i]);
+        for (GLuint i = 0; i < 9; ++i) glBindAttribLocation(p, i, kAttributes[i]);
         glLinkProgram(p);
         glDeleteShader(v);
         glDeleteShader(f);

@@ -9,7 +9,8 @@
 //   ...
 //   >>>
 //   vertex NAME <<<       a vertex stage: attributes aPos, aNormal, aDiffuse, aSpecular, aTex0, aTex1
-//                         (locations 0..5), aBlend (6: weight, bone index) and aTangent (7) when fed
+//                         (locations 0..5), aBlend (6: blend weights), aTangent (7) and
+//                         aBlendIndices (8: matrix indices 0..255 as floats) when fed
 //   ...
 //   >>>
 //   fragment NAME <<<     a fragment stage; samplers uTex0 / uTex1 are the device's texture stages 0 / 1

@@ -20,6 +20,7 @@
 
 #include "platform/text/text.h"
 #include "platform/win/clock.h"
+#include "platform/win/dialog.h"
 #include "platform/win/gui.h"
 #include "platform/win/win_layer.h"
 
@@ -788,6 +789,8 @@ static bool PaintTake(WinMsg* msg, bool remove) {
 
 bool Win_MessagePeek(WinMsg* msg, bool remove) {
     Win_EventsPump();
+    // Timers are due only when nothing else waits, as WM_TIMER comes.
+    if (g_queue.empty() && !PaintTake(nullptr, false)) WinLayer_TimersPost();
     if (g_queue.empty()) return PaintTake(msg, remove);
     if (msg) *msg = g_queue.front();
     if (remove) g_queue.pop_front();
@@ -1082,6 +1085,7 @@ void Win_SynthDrop(const char* const* paths, int count) {
 }
 
 void Win_Reset() {
+    Dlg_Reset();
     for (auto& w : g_windows)
         if (w->alive && w->native) { SDL_DestroyWindow(w->native); w->native = nullptr; }
     for (auto& w : g_windows) w->alive = false;

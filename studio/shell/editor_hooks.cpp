@@ -155,15 +155,13 @@ void Model3Edit_Motion_Shortcut(int) {}
 void Model3Edit_Motion_KeyCreate() {}
 void Model3Edit_Motion_ListsRefresh() {}
 void EditMovie_Stop() {}
-void View_Fit() {}
-void View_WheelBack() {}
-void View_WheelForward() {}
-void View_ClickPick() {}
-void View_Add(int, int, int, int, int) {}
 void Undo_Undo(int) {}
 void Undo_Redo(int) {}
 void Studio_RefreshAfterChange() {}
-void ToolDlg_RefreshAll() {}
+void Model3Edit_GroupDlgRefresh() {}
+void EditEffect_DlgRefresh() {}
+void Model3Edit_PaintDlgRefresh() {}
+void KeyView_RepaintAll() {}
 void KeyView_PaintAll() {}
 void Playback_StepZQA() {}
 void Playback_StepZQB() {}

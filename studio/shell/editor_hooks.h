@@ -1,5 +1,7 @@
 // Hooks of the editors that are not written yet: each does nothing until its editor replaces it.
 #pragma once
+#include "studio/shell/tool_windows.h"
+#include "studio/shell/views.h"
 
 void Preview_Enter();
 void Preview_Leave();
@@ -155,15 +157,14 @@ void Model3Edit_Motion_ListsRefresh();
 void EditMovie_Stop();
 
 // Shell services of the tool-window, view, file-menu, undo and key-strip modules.
-void View_Fit();
-void View_WheelBack();
-void View_WheelForward();
-void View_ClickPick();
-void View_Add(int type, int x, int y, int width, int height);
 void Undo_Undo(int slot);
 void Undo_Redo(int slot);
 void Studio_RefreshAfterChange();
-void ToolDlg_RefreshAll();
+// Per-frame refreshes of the group, effect and paint dialogs; the key strips' repaint flags.
+void Model3Edit_GroupDlgRefresh();
+void EditEffect_DlgRefresh();
+void Model3Edit_PaintDlgRefresh();
+void KeyView_RepaintAll();
 void KeyView_PaintAll();
 void Playback_StepZQA();
 void Playback_StepZQB();

@@ -248,7 +248,10 @@ WinLong WinDlgProc(WinHandle window, unsigned message, WinParam wParam, WinLong 
         return (WinLong)1;
     };
     switch (message) {
-        case WM_INITDIALOG: e.initialised = 1; return 1;
+        case WM_INITDIALOG:
+            Win_TimerSet(window, kToolTimerId, kToolTimerMs);
+            e.initialised = 1;
+            return 1;
         case WM_MOVE:
         case WM_SIZE:
         case WM_ACTIVATE:
@@ -290,10 +293,11 @@ WinLong WinDlgProc(WinHandle window, unsigned message, WinParam wParam, WinLong 
                 v.viewType = command - 40076;
                 Win_WindowTitleSet(window, kNames[v.viewType - 1]);
                 v.redraw = 1;
+            } else if (command == 40081) {
+                View_SketchDlgOpen(window);
             } else if (command == 40100) {
                 View_Fit();
             }
-            // 40081 opens the sketch dialog, which comes with the view module.
             return 1;
         }
         default:

@@ -126,14 +126,20 @@ void Studio_Startup(const char* commandLine) {
     PreviewModelId = Model3_Create();
     Npatch_Bind();
     EditDlgRefresh = 1;
-    Mode_Enter();
-    // Until the view windows come, the views of a sub-mode other than the main window stay closed.
-    for (int s = 0; s < kEditModeCount; ++s)
-        for (int i = 1; i < kEditViewCount; ++i) ZQ.EditViews[s][i].used = 0;
+    // View 0 of every sub-mode is the main window; the others keep their windows closed until their
+    // mode reopens them or the user adds one. The windows of a saved layout are opened again.
+    View_ClassRegister();
+    Select_BuffersAlloc();
     for (int s = 0; s < kEditModeCount; ++s) {
         ZQ.EditViews[s][0].window = Win_MainWindow();
         ZQ.EditViews[s][0].redraw = 1;
+        for (int i = 1; i < kEditViewCount; ++i) {
+            ZQ.EditViews[s][i].window = nullptr;
+            if (ZQ.EditViews[s][i].used == 1) EditViewExtra[s][i].reopen = 1;
+        }
     }
+    Mode_Enter();
+    EditDlg_Open();
     FadeSet(1.0f);
     ZQ.FrameTimeReset();
     char path[260];

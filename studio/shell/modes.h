@@ -34,6 +34,8 @@ void Mode_Frame();
 void Mode_Event(ModeEventFn MODE_HOOKS::*which, int value);
 
 int EditDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam);
+// Creates the mode selector at (0, 47) as a modeless window of the main window, unless it exists.
+void EditDlg_Open();
 
 void Studio_CurrentUpdate();
 int Studio_CurrentObjectIndex();

@@ -10,6 +10,7 @@ inline constexpr int kToolSlots = 8;
 // A modeless tool window's handle and the screen rectangle it is reopened at.
 struct TOOL_WINDOW {
     WinHandle window;
+    int refresh;   // 1: the dialog fills its controls from the data on its next timer tick
     int x, y, width, height;
 };
 
@@ -33,6 +34,7 @@ extern StudioShell Studio;
 // What the studio keeps of a view besides the library's record: the window's screen position, the
 // extra word and the ten saved words that travel through the settings file.
 struct VIEW_EXTRA {
+    int reopen;   // 1: the window is opened again when its sub-mode is entered
     int x, y;
     int extra;
     int initialised;
@@ -71,7 +73,7 @@ extern int PreviewCharaId;
 extern int PreviewModelId;
 extern int CurrentModelSlot;
 
-// Marks every view of the current sub-mode for redraw.
+// Marks the open views of the current sub-mode for redraw (tool_windows.cpp).
 void Studio_RedrawAll();
-// Sets `CurrentView` from the focused view of the current sub-mode.
+// Sets `CurrentView` from the focused view of the current sub-mode (views.cpp).
 void View_CurrentSet();

@@ -26,19 +26,6 @@ int PreviewCharaId = -1;
 int PreviewModelId = -1;
 int CurrentModelSlot = 0;
 
-void Studio_RedrawAll() {
-    int sub = ZQ.EditSubMode;
-    if (sub < 0 || sub >= kEditModeCount) return;
-    for (int i = 0; i < kEditViewCount; ++i) ZQ.EditViews[sub][i].redraw = 1;
-}
-
-void View_CurrentSet() {
-    int sub = ZQ.EditSubMode;
-    if (sub < 0 || sub >= kEditModeCount) { CurrentView = nullptr; return; }
-    int i = (FocusViewIndex >= 0 && FocusViewIndex < kEditViewCount) ? FocusViewIndex : 0;
-    CurrentView = &ZQ.EditViews[sub][i];
-}
-
 const char* AppTitle = "ZQ Studio 2021.1011";
 
 // The library's window procedure offers every main-window message here first; its result is ignored.
