@@ -155,7 +155,7 @@ void BUMP_MAP::Draw(int id) {
             if (G.displayStyle == 0) continue;
             int t = G.texture, b = G.bumpTexture;
             Gfx_TextureSet(d, 0, t >= 0 && t < textures ? r->textures[(size_t)t] : nullptr);
-            Gfxx_EffectTextureSet(e, normalMap, b != 0 && b > 0 && b < textures ? r->textures[(size_t)b] : nullptr);
+            Gfxx_EffectTextureSet(e, normalMap, b > 0 && b < textures ? r->textures[(size_t)b] : nullptr);
             int n = 0;
             for (int i = 0; i < polygons && n + 3 <= kBumpVertexMax; ++i) {
                 const MODEL3_POLYGON& p = m->polygons[(size_t)i];
