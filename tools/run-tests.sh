@@ -25,10 +25,10 @@ cmake --build build/fuzz -j "$jobs" --target zqp_fuzz texture_fuzz
 mkdir -p build/fuzz/crashes build/fuzz/corpus/zqp build/fuzz/corpus/texture
 cp -n build/release/bin/fuzz_seeds/zqp/* build/fuzz/corpus/zqp/ 2>/dev/null || true
 fuzz_status=0
-build/fuzz/bin/zqp_fuzz -max_total_time=60 -print_final_stats=0 -artifact_prefix=build/fuzz/crashes/zqp- \
+build/fuzz/bin/zqp_fuzz -seed=1 -max_total_time=60 -print_final_stats=0 -artifact_prefix=build/fuzz/crashes/zqp- \
   build/fuzz/corpus/zqp > build/fuzz/zqp.log 2>&1 &
 zqp_pid=$!
-build/fuzz/bin/texture_fuzz -max_total_time=60 -print_final_stats=0 -artifact_prefix=build/fuzz/crashes/texture- \
+build/fuzz/bin/texture_fuzz -seed=1 -max_total_time=60 -print_final_stats=0 -artifact_prefix=build/fuzz/crashes/texture- \
   build/fuzz/corpus/texture > build/fuzz/texture.log 2>&1 || fuzz_status=1
 wait "$zqp_pid" || fuzz_status=1
 tail -n 2 build/fuzz/zqp.log build/fuzz/texture.log

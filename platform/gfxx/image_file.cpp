@@ -271,6 +271,39 @@ bool DdsDecode(const uint8_t* d, size_t n, GfxxImage* im, int* format) {
     return true;
 }
 
+// True when a binary PGM/PPM holds every pixel its header announces. The decoder reads the pixels
+// without looking at the end of the buffer, so a short file must not reach it.
+bool PnmWhole(const uint8_t* d, size_t size) {
+    size_t pos = 2;
+    auto skipSpace = [&] {
+        for (;;) {
+            while (pos < size && (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\r' || d[pos] == '\n')) ++pos;
+            if (pos < size && d[pos] == '#') {
+                while (pos < size && d[pos] != '\n') ++pos;
+                continue;
+            }
+            return;
+        }
+    };
+    auto number = [&](int64_t* v) {
+        skipSpace();
+        if (pos >= size || d[pos] < '0' || d[pos] > '9') return false;
+        *v = 0;
+        while (pos < size && d[pos] >= '0' && d[pos] <= '9') {
+            *v = *v * 10 + (d[pos++] - '0');
+            if (*v > (1 << 24)) return false;
+        }
+        return true;
+    };
+    int64_t w = 0, h = 0, maxval = 0;
+    if (!number(&w) || !number(&h) || !number(&maxval)) return false;
+    if (w <= 0 || h <= 0 || maxval <= 0 || maxval > 65535 || pos >= size) return false;
+    ++pos;   // the one white-space character before the pixels
+    int64_t channels = d[1] == '5' ? 1 : 3;
+    int64_t need = w * h * channels * (maxval > 255 ? 2 : 1);
+    return (int64_t)(size - pos) >= need;
+}
+
 int PowerOfTwoAtLeast(int v) {
     int p = 1;
     while (p < v && p < kGfxxTextureMaxSide) p <<= 1;
@@ -290,6 +323,7 @@ bool Gfxx_ImageDecode(const uint8_t* data, size_t size, GfxxImage* image, GfxxIm
         if (info) *info = {image->width, image->height, 1, 1, format, GFXX_RTYPE_TEXTURE, kind};
         return true;
     }
+    if (kind == GFXX_IFF_PPM && !PnmWhole(data, size)) return false;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, (int)size, &w, &h, &channels)) return false;
     if (w <= 0 || h <= 0 || w > kGfxxImageMaxSide || h > kGfxxImageMaxSide || (int64_t)w * h > (int64_t)64 << 20)
