@@ -77,11 +77,13 @@ struct SoftDraw {
     bool any = false;
     int16_t level = 4;   // the model's division count, for curved surfaces
 
+    bool curved = true;  // display style 5 drawn as curved surfaces
+
     void Flush() {
         int tris = n / 3;
         if (tris > 0) {
             FillMode_Apply(displayStyle);
-            if (displayStyle == 5) {
+            if (displayStyle == 5 && curved) {
                 for (int t = 0; t < tris; ++t) Npatch_RenderVertices(out + 3 * t, level);
             } else {
                 Gfx_FvfSet(d, kModel3DrawVertexFvf);
@@ -100,93 +102,6 @@ struct SoftDraw {
     }
 };
 
-// The software path on model m, group g: kind 0 on the model itself, kind 8 on its displaced copy (which
-// is drawn unskinned, without uv scrolling, highlighted by the item's model id).
-void SoftwarePath(RENDERER* rd, GfxDevice* d, const Model3* m, int g, int highlightId, bool skinnedSource,
-                  bool displaced) {
-    const MODEL3_GROUP& H = m->groups[(size_t)g];
-    SoftDraw sd{d, H.displayStyle, reinterpret_cast<MODEL3_DRAW_VERTEX*>(SoftVertexArray), SoftVertexCapacity()};
-    if (!sd.out) return;
-    sd.level = m->divisionCount;
-    bool weightView = m->displayMode == 3;
-    int selected = ModelEdit_SelectedBone;
-    uint32_t specular = Argb(255, H.specularColour[0], H.specularColour[1], H.specularColour[2]);
-    bool highlight = highlightId == 1020;
-    auto position = [&](int v) { return skinnedSource ? At(m->skinnedPositions, v) : At(m->positions, v); };
-    auto normalOf = [&](const MODEL3_POLYGON& p, const MODEL3_CORNER& c) {
-        if (skinnedSource) return At(m->skinnedNormals, c.vertex);
-        return m->normalCount != 0 ? At(m->normals, c.normal) : p.faceNormal;
-    };
-    auto colourOf = [&](const MODEL3_RGBA& s) {
-        return Argb(Byte(m->colour.a / 255 * s.a), Byte(m->colour.r / 255 * s.r), Byte(m->colour.g / 255 * s.g),
-                    Byte(m->colour.b / 255 * s.b));
-    };
-    auto frontDiffuse = [&](const MODEL3_CORNER& c) -> uint32_t {
-        if (weightView) {
-            if (m->boneCount < 2) return 0xFFC40000u;
-            if (selected == 0) return 0xFFC4C4C4u;
-            MODEL3_VERTEX_SKIN s = At(m->skin, c.vertex);
-            if (s.bone1 == selected || s.bone2 == selected)
-                return Argb(255, (int)(s.weight * 196), 0, (int)((1 - s.weight) * 196));
-            return 0xFFC4C4C4u;
-        }
-        return colourOf(m->vertexColourMode == 1 ? At(m->colours, c.colour) : H.colour);
-    };
-    int polygons = std::clamp(m->polygonCount, 0, (int)m->polygons.size());
-    for (int i = 0; i < polygons; ++i) {
-        const MODEL3_POLYGON& p = m->polygons[(size_t)i];
-        if (p.group != g || p.cornerCount < 3) continue;
-        int corners = std::min<int>(p.cornerCount, 4);
-        auto front = [&](const MODEL3_CORNER& c) {
-            MODEL3_DRAW_VERTEX v{};
-            Vec3 q = position(c.vertex);
-            Vec3 n = H.displayStyle == 3 ? p.faceNormal : normalOf(p, c);
-            MODEL3_UV uv = At(m->uvs, c.uv);
-            if (!displaced && H.uvAnimation == 1) uv.u += (float)H.uvScrollOffset[0], uv.v += (float)H.uvScrollOffset[1];
-            v = {q.x, q.y, q.z, n.x, n.y, n.z, frontDiffuse(c), specular, uv.u, uv.v};
-            if (highlight) {
-                v.x += n.x * 0.1f, v.y += n.y * 0.1f, v.z += n.z * 0.1f;
-                v.diffuse = 0x00FF00FFu;
-            }
-            return v;
-        };
-        for (int t = 0; t + 2 < corners; ++t) {
-            MODEL3_DRAW_VERTEX* tri = sd.Triangle();
-            if (!tri) return;
-            tri[0] = front(p.corners[0]);
-            tri[1] = front(p.corners[t + 1]);
-            tri[2] = front(p.corners[t + 2]);
-            rd->DrawnPolygons += 1;
-            if (H.mirror == 1) {
-                MODEL3_DRAW_VERTEX a = tri[0], b = tri[1], c = tri[2];
-                MODEL3_DRAW_VERTEX* mt = sd.Triangle();
-                mt[0] = c, mt[1] = b, mt[2] = a;
-                for (int k = 0; k < 3; ++k) mt[k].x = -mt[k].x, mt[k].nx = -mt[k].nx;
-                rd->DrawnPolygons += 1;
-            }
-        }
-        if (H.twoSided == 1) {
-            auto back = [&](const MODEL3_CORNER& c) {
-                Vec3 q = position(c.vertex), n = normalOf(p, c);
-                uint32_t diffuse;
-                if (weightView)
-                    diffuse = At(m->skin, c.vertex).bone1 == selected ? 0xFFFF0000u : 0xFFFFFFFFu;
-                else
-                    diffuse = colourOf(At(m->colours, c.colour));
-                MODEL3_UV uv = At(m->uvs, c.uv);
-                return MODEL3_DRAW_VERTEX{q.x, q.y, q.z, -n.x, -n.y, -n.z, diffuse, 0, uv.u, uv.v};
-            };
-            for (int t = 0; t + 2 < corners; ++t) {
-                MODEL3_DRAW_VERTEX* tri = sd.Triangle();
-                tri[0] = back(p.corners[corners - 1]);
-                tri[1] = back(p.corners[corners - 2 - t]);
-                tri[2] = back(p.corners[corners - 3 - t]);
-                rd->DrawnPolygons += 1;
-            }
-        }
-    }
-    sd.Flush();
-}
 
 
 // Kind 5: the group's 44-byte skinning buffer drawn through "Bone.fx" with the bone palette.
@@ -279,11 +194,11 @@ void MaterialPath(RENDERER* rd, GfxDevice* d, Model3* m, const DRAW_ITEM& item, 
     if (MODEL3_RENDER* r = Model3Render_Get(item.model); r && g < (int)r->groupBuffers.size())
         b = &r->groupBuffers[(size_t)g];
     switch (m->renderKind) {
-    case 0: SoftwarePath(rd, d, m, g, item.object, skinnedSource, false); break;
+    case 0: Model3_DrawSoftware(rd, d, m, g, {item.object, skinnedSource, true, true, false}); break;
     case 8: {
         const Model3* copy = Model3_Get(Model3Draw_DisplacementCopy(item.model));
         if (copy && copy->polygonCount > 0 && g < copy->groupCount && g < (int)copy->groups.size())
-            SoftwarePath(rd, d, copy, g, item.model, false, true);
+            Model3_DrawSoftware(rd, d, copy, g, {item.model, false, false, true, false});
         break;
     }
     case 1:
@@ -427,4 +342,92 @@ void Model3_DrawPointsAndLines(RENDERER* rd, const Model3* m, int g, bool skinne
             rd->DrawnPolygons += 1;
         }
     }
+}
+
+// The software path on model m, group g (kinds 0 and 8, and the composite parts' draw).
+void Model3_DrawSoftware(RENDERER* rd, GfxDevice* d, const Model3* m, int g, const MODEL3_SOFT_DRAW& o) {
+    const MODEL3_GROUP& H = m->groups[(size_t)g];
+    SoftDraw sd{d, H.displayStyle, reinterpret_cast<MODEL3_DRAW_VERTEX*>(SoftVertexArray), SoftVertexCapacity()};
+    if (!sd.out) return;
+    sd.level = m->divisionCount;
+    sd.curved = o.curvedSurfaces;
+    bool skinnedSource = o.skinnedSource;
+    bool weightView = m->displayMode == 3;
+    int selected = ModelEdit_SelectedBone;
+    uint32_t specular = Argb(255, H.specularColour[0], H.specularColour[1], H.specularColour[2]);
+    bool highlight = o.highlightId == 1020;
+    auto position = [&](int v) { return skinnedSource ? At(m->skinnedPositions, v) : At(m->positions, v); };
+    auto normalOf = [&](const MODEL3_POLYGON& p, const MODEL3_CORNER& c) {
+        if (skinnedSource) return At(m->skinnedNormals, c.vertex);
+        return m->normalCount != 0 ? At(m->normals, c.normal) : p.faceNormal;
+    };
+    auto colourOf = [&](const MODEL3_RGBA& s) {
+        return Argb(Byte(m->colour.a / 255 * s.a), Byte(m->colour.r / 255 * s.r), Byte(m->colour.g / 255 * s.g),
+                    Byte(m->colour.b / 255 * s.b));
+    };
+    auto frontDiffuse = [&](const MODEL3_CORNER& c) -> uint32_t {
+        if (weightView) {
+            if (m->boneCount < 2) return 0xFFC40000u;
+            if (selected == 0) return 0xFFC4C4C4u;
+            MODEL3_VERTEX_SKIN s = At(m->skin, c.vertex);
+            if (s.bone1 == selected || s.bone2 == selected)
+                return Argb(255, (int)(s.weight * 196), 0, (int)((1 - s.weight) * 196));
+            return 0xFFC4C4C4u;
+        }
+        return colourOf(m->vertexColourMode == 1 ? At(m->colours, c.colour) : H.colour);
+    };
+    int polygons = std::clamp(m->polygonCount, 0, (int)m->polygons.size());
+    for (int i = 0; i < polygons; ++i) {
+        const MODEL3_POLYGON& p = m->polygons[(size_t)i];
+        if (p.group != g || p.cornerCount < 3) continue;
+        int corners = std::min<int>(p.cornerCount, 4);
+        auto front = [&](const MODEL3_CORNER& c) {
+            MODEL3_DRAW_VERTEX v{};
+            Vec3 q = position(c.vertex);
+            Vec3 n = H.displayStyle == 3 ? p.faceNormal : normalOf(p, c);
+            MODEL3_UV uv = At(m->uvs, c.uv);
+            if (o.scrollUv && H.uvAnimation == 1) uv.u += (float)H.uvScrollOffset[0], uv.v += (float)H.uvScrollOffset[1];
+            v = {q.x, q.y, q.z, n.x, n.y, n.z, frontDiffuse(c), specular, uv.u, uv.v};
+            if (highlight) {
+                v.x += n.x * 0.1f, v.y += n.y * 0.1f, v.z += n.z * 0.1f;
+                v.diffuse = 0x00FF00FFu;
+            }
+            return v;
+        };
+        for (int t = 0; t + 2 < corners; ++t) {
+            MODEL3_DRAW_VERTEX* tri = sd.Triangle();
+            if (!tri) return;
+            tri[0] = front(p.corners[0]);
+            tri[1] = front(p.corners[t + 1]);
+            tri[2] = front(p.corners[t + 2]);
+            rd->DrawnPolygons += 1;
+            if (H.mirror == 1) {
+                MODEL3_DRAW_VERTEX a = tri[0], b = tri[1], c = tri[2];
+                MODEL3_DRAW_VERTEX* mt = sd.Triangle();
+                mt[0] = c, mt[1] = b, mt[2] = a;
+                for (int k = 0; k < 3; ++k) mt[k].x = -mt[k].x, mt[k].nx = -mt[k].nx;
+                rd->DrawnPolygons += 1;
+            }
+        }
+        if (H.twoSided == 1) {
+            auto back = [&](const MODEL3_CORNER& c) {
+                Vec3 q = position(c.vertex), n = normalOf(p, c);
+                uint32_t diffuse;
+                if (weightView)
+                    diffuse = At(m->skin, c.vertex).bone1 == selected ? 0xFFFF0000u : 0xFFFFFFFFu;
+                else
+                    diffuse = o.backFromFront ? frontDiffuse(c) : colourOf(At(m->colours, c.colour));
+                MODEL3_UV uv = At(m->uvs, c.uv);
+                return MODEL3_DRAW_VERTEX{q.x, q.y, q.z, -n.x, -n.y, -n.z, diffuse, 0, uv.u, uv.v};
+            };
+            for (int t = 0; t + 2 < corners; ++t) {
+                MODEL3_DRAW_VERTEX* tri = sd.Triangle();
+                tri[0] = back(p.corners[corners - 1]);
+                tri[1] = back(p.corners[corners - 2 - t]);
+                tri[2] = back(p.corners[corners - 3 - t]);
+                rd->DrawnPolygons += 1;
+            }
+        }
+    }
+    sd.Flush();
 }

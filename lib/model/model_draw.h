@@ -3,6 +3,7 @@
 // reaches the device. Leans on the draw lists' item (render_frame.h), the character objects, the model
 // table and its draw data (draw_data.h), the drawing primitives and the fixed-function device.
 #pragma once
+#include "platform/gfx/gfx.h"
 #include <cstdint>
 
 #include "lib/render/render_frame.h"
@@ -31,3 +32,16 @@ void Model3_DrawMaterial(RENDERER* renderer, const DRAW_ITEM& item);
 // Groups' points (one corner) and lines (two corners), with their mirrored copies; the composite-object
 // part draw uses it too.
 void Model3_DrawPointsAndLines(RENDERER* renderer, const Model3* model, int group, bool skinnedSource);
+
+// How the software path draws a group: the highlight of id 1020, the skinned positions, the texture
+// scroll, display style 5 as curved surfaces, and back faces coloured as their front (the composite
+// parts) or by their own vertex colour (models).
+struct MODEL3_SOFT_DRAW {
+    int highlightId;
+    bool skinnedSource;
+    bool scrollUv;
+    bool curvedSurfaces;
+    bool backFromFront;
+};
+void Model3_DrawSoftware(RENDERER* renderer, GfxDevice* device, const Model3* model, int group,
+                         const MODEL3_SOFT_DRAW& options);

@@ -22,17 +22,6 @@
 // ---- internal helpers ----
 namespace {
 
-template <class T>
-T At(const std::vector<T>& v, int i) {
-    return i >= 0 && (size_t)i < v.size() ? v[(size_t)i] : T{};
-}
-
-uint8_t Byte(float v) { return v >= 255 ? 255 : v >= 0 ? (uint8_t)v : 0; }
-
-uint32_t Argb(int a, int r, int g, int b) {
-    return (uint32_t)(a & 0xFF) << 24 | (uint32_t)(r & 0xFF) << 16 | (uint32_t)(g & 0xFF) << 8 | (uint32_t)(b & 0xFF);
-}
-
 // Stage 0 of a part group: a motion key's texture from the part model's own list, else the fixed
 // texture from the object's part texture table (object -1: the model's own list).
 GfxTexture* PartTexture(const Model3* m, int modelId, int n, int p, int g) {
@@ -56,107 +45,6 @@ GfxTexture* PartTexture(const Model3* m, int modelId, int n, int p, int g) {
     return s->textures[p][t];
 }
 
-struct SoftDraw {
-    GfxDevice* d;
-    int displayStyle;
-    MODEL3_DRAW_VERTEX* out;
-    int capacity;
-    int n = 0;
-
-    void Flush() {
-        int tris = n / 3;
-        if (tris > 0) {
-            FillMode_Apply(displayStyle);
-            Gfx_FvfSet(d, kModel3DrawVertexFvf);
-            Gfx_DrawPrimitiveUP(d, GFX_PT_TRIANGLELIST, tris, out, (int)sizeof(MODEL3_DRAW_VERTEX));
-        }
-        n = 0;
-    }
-    MODEL3_DRAW_VERTEX* Triangle() {
-        if (capacity < 3) return nullptr;
-        if (n + 3 > capacity) Flush();
-        MODEL3_DRAW_VERTEX* t = out + n;
-        n += 3;
-        return t;
-    }
-};
-
-// Kinds 0 and 8: the group's triangles built in software, without texture scrolling.
-void SoftwarePath(RENDERER* rd, GfxDevice* d, const Model3* m, int g, bool skinnedSource) {
-    const MODEL3_GROUP& H = m->groups[(size_t)g];
-    SoftDraw sd{d, H.displayStyle, reinterpret_cast<MODEL3_DRAW_VERTEX*>(SoftVertexArray), SoftVertexCapacity()};
-    if (!sd.out) return;
-    bool weightView = m->displayMode == 3;
-    int selected = ModelEdit_SelectedBone;
-    uint32_t specular = Argb(255, H.specularColour[0], H.specularColour[1], H.specularColour[2]);
-    auto position = [&](int v) { return skinnedSource ? At(m->skinnedPositions, v) : At(m->positions, v); };
-    auto normalOf = [&](const MODEL3_POLYGON& p, const MODEL3_CORNER& c) {
-        if (skinnedSource) return At(m->skinnedNormals, c.vertex);
-        return m->normalCount != 0 ? At(m->normals, c.normal) : p.faceNormal;
-    };
-    auto colourOf = [&](const MODEL3_RGBA& s) {
-        return Argb(Byte(m->colour.a / 255 * s.a), Byte(m->colour.r / 255 * s.r), Byte(m->colour.g / 255 * s.g),
-                    Byte(m->colour.b / 255 * s.b));
-    };
-    auto frontDiffuse = [&](const MODEL3_CORNER& c) -> uint32_t {
-        if (weightView) {
-            if (m->boneCount < 2) return 0xFFC40000u;
-            if (selected == 0) return 0xFFC4C4C4u;
-            MODEL3_VERTEX_SKIN s = At(m->skin, c.vertex);
-            if (s.bone1 == selected || s.bone2 == selected)
-                return Argb(255, (int)(s.weight * 196), 0, (int)((1 - s.weight) * 196));
-            return 0xFFC4C4C4u;
-        }
-        return colourOf(m->vertexColourMode == 1 ? At(m->colours, c.colour) : H.colour);
-    };
-    int polygons = std::clamp(m->polygonCount, 0, (int)m->polygons.size());
-    for (int i = 0; i < polygons; ++i) {
-        const MODEL3_POLYGON& p = m->polygons[(size_t)i];
-        if (p.group != g || p.cornerCount < 3) continue;
-        int corners = std::min<int>(p.cornerCount, 4);
-        auto front = [&](const MODEL3_CORNER& c) {
-            Vec3 q = position(c.vertex);
-            Vec3 n = H.displayStyle == 3 ? p.faceNormal : normalOf(p, c);
-            MODEL3_UV uv = At(m->uvs, c.uv);
-            return MODEL3_DRAW_VERTEX{q.x, q.y, q.z, n.x, n.y, n.z, frontDiffuse(c), specular, uv.u, uv.v};
-        };
-        for (int t = 0; t + 2 < corners; ++t) {
-            MODEL3_DRAW_VERTEX* tri = sd.Triangle();
-            if (!tri) return;
-            tri[0] = front(p.corners[0]);
-            tri[1] = front(p.corners[t + 1]);
-            tri[2] = front(p.corners[t + 2]);
-            rd->DrawnPolygons += 1;
-            if (H.mirror == 1) {
-                MODEL3_DRAW_VERTEX a = tri[0], b = tri[1], c = tri[2];
-                MODEL3_DRAW_VERTEX* mt = sd.Triangle();
-                mt[0] = c, mt[1] = b, mt[2] = a;
-                for (int k = 0; k < 3; ++k) mt[k].x = -mt[k].x, mt[k].nx = -mt[k].nx;
-                rd->DrawnPolygons += 1;
-            }
-        }
-        if (H.twoSided == 1) {
-            // Every value of a back corner comes from that corner, from the front faces' sources.
-            auto back = [&](const MODEL3_CORNER& c) {
-                Vec3 q = position(c.vertex), n = normalOf(p, c);
-                uint32_t diffuse = weightView ? (At(m->skin, c.vertex).bone1 == selected ? 0xFFFF0000u : 0xFFFFFFFFu)
-                                              : frontDiffuse(c);
-                MODEL3_UV uv = At(m->uvs, c.uv);
-                return MODEL3_DRAW_VERTEX{q.x, q.y, q.z, -n.x, -n.y, -n.z, diffuse, 0, uv.u, uv.v};
-            };
-            for (int t = 0; t + 2 < corners; ++t) {
-                MODEL3_DRAW_VERTEX* tri = sd.Triangle();
-                tri[0] = back(p.corners[corners - 1]);
-                tri[1] = back(p.corners[corners - 2 - t]);
-                tri[2] = back(p.corners[corners - 3 - t]);
-                rd->DrawnPolygons += 1;
-            }
-        }
-    }
-    sd.Flush();
-}
-
-
 void GroupLoop(RENDERER* rd, GfxDevice* d, Model3* m, int id, int n, int p, bool skinnedSource) {
     MODEL3_RENDER* r = Model3Render_Get(id);
     int groups = std::min(m->groupCount, (int)m->groups.size());
@@ -169,11 +57,11 @@ void GroupLoop(RENDERER* rd, GfxDevice* d, Model3* m, int id, int n, int p, bool
         Gfx_RenderStateSet(d, GFX_RS_SPECULARENABLE, G.specular ? 1 : 0);
         MODEL3_GROUP_BUFFER* b = r && g < (int)r->groupBuffers.size() ? &r->groupBuffers[(size_t)g] : nullptr;
         switch (m->renderKind) {
-        case 0: SoftwarePath(rd, d, m, g, skinnedSource); break;
+        case 0: Model3_DrawSoftware(rd, d, m, g, {0, skinnedSource, false, false, true}); break;
         case 8: {
             const Model3* copy = Model3_Get(Model3Draw_DisplacementCopy(id));
             if (copy && copy->polygonCount > 0 && g < copy->groupCount && g < (int)copy->groups.size())
-                SoftwarePath(rd, d, copy, g, false);
+                Model3_DrawSoftware(rd, d, copy, g, {0, false, false, false, true});
             break;
         }
         case 1:
