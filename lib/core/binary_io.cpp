@@ -166,58 +166,8 @@ void Bin_WStringCp932(BinWriter* w, const char* utf8, int maxBytes) {
 }
 
 // ---- files ----
-bool Bin_FileRead(const char* path, std::vector<uint8_t>* out) {
-    out->clear();
-    if (!path || !*path) return false;
-    FILE* f = Text_FileOpen(path, "rb");
-    if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out->resize((size_t)size);
-        ok = size == 0 || std::fread(out->data(), 1, (size_t)size, f) == (size_t)size;
-    }
-    std::fclose(f);
-    if (!ok) out->clear();
-    return ok;
-}
-
-bool Bin_FileLoad(const char* path, uint8_t** data, size_t* size) {
-    *data = nullptr;
-    *size = 0;
-    if (!path || !*path) return false;
-    FILE* f = Text_FileOpen(path, "rb");
-    if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long length = ok ? std::ftell(f) : -1;
-    ok = ok && length >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    uint8_t* buffer = nullptr;
-    if (ok) {
-        buffer = (uint8_t*)std::malloc(length > 0 ? (size_t)length : 1);
-        ok = buffer && (length == 0 || std::fread(buffer, 1, (size_t)length, f) == (size_t)length);
-    }
-    std::fclose(f);
-    if (!ok) {
-        std::free(buffer);
-        return false;
-    }
-    *data = buffer;
-    *size = (size_t)length;
-    return true;
-}
+bool Bin_FileRead(const char* path, std::vector<uint8_t>* out) { return Text_FileReadAll(path, out); }
 
 bool Bin_FileWriteAtomic(const char* path, const void* data, size_t size) {
-    if (!path || !*path) return false;
-    char resolved[4096];
-    Text_PathResolve(path, resolved, sizeof resolved);
-    std::string temp = std::string(resolved) + ".tmp" + std::to_string((long)getpid());
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), resolved) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return Text_FileWriteAtomic(path, data, size);
 }

@@ -162,9 +162,6 @@ void Bin_WStringCp932(BinWriter* w, const char* utf8, int maxBytes);
 // ---- files ----
 // Reads a whole file (path through the path helpers). False when it cannot be opened or read.
 bool Bin_FileRead(const char* path, std::vector<uint8_t>* out);
-// The same into a buffer of exactly the file's size, left uninitialised before the read (malloc'ed; the
-// caller frees it with free()). For large files that are parsed at once.
-bool Bin_FileLoad(const char* path, uint8_t** data, size_t* size);
 // Writes bytes to a temporary file beside `path` and renames it over `path` only when every byte was
 // written; on failure the target is left as it was and the temporary file removed.
 bool Bin_FileWriteAtomic(const char* path, const void* data, size_t size);

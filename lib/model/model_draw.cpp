@@ -51,14 +51,8 @@ GfxTexture* GroupTexture(const Model3* m, int texModel, int g) {
     MODEL3_RENDER* r = Model3Render_Get(texModel);
     if (!r) return nullptr;
     int n = (int)r->textures.size();
-    if (m->motion >= 0 && m->motion < (int)m->motions.size() && g < kModel3MaxGroups) {
-        const MODEL3_GROUP_TRACK& track = m->motions[(size_t)m->motion].tracks[g];
-        if (track.keyCount != 0) {
-            int k = std::clamp(track.keyIndex, 0, kModel3GroupTrackKeys - 1);
-            int t = track.keys[k].texture;
-            return t >= 0 && t < n ? r->textures[(size_t)t] : nullptr;
-        }
-    }
+    int keyed = 0;
+    if (Model3_GroupKeyTexture(m, g, &keyed)) return keyed >= 0 && keyed < n ? r->textures[(size_t)keyed] : nullptr;
     int t = G.texture;
     if (t <= 0 || t >= n) return nullptr;
     return r->textures[(size_t)t];
@@ -430,4 +424,13 @@ void Model3_DrawSoftware(RENDERER* rd, GfxDevice* d, const Model3* m, int g, con
         }
     }
     sd.Flush();
+}
+
+bool Model3_GroupKeyTexture(const Model3* m, int g, int* texture) {
+    if (m->motion < 0 || m->motion >= (int)m->motions.size() || g < 0 || g >= kModel3MaxGroups) return false;
+    const MODEL3_GROUP_TRACK& track = m->motions[(size_t)m->motion].tracks[g];
+    if (track.keyCount == 0) return false;
+    int k = std::clamp(track.keyIndex, 0, kModel3GroupTrackKeys - 1);
+    *texture = track.keys[k].texture;
+    return true;
 }

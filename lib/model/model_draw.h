@@ -36,6 +36,10 @@ void Model3_DrawPointsAndLines(RENDERER* renderer, const Model3* model, int grou
 // How the software path draws a group: the highlight of id 1020, the skinned positions, the texture
 // scroll, display style 5 as curved surfaces, and back faces coloured as their front (the composite
 // parts) or by their own vertex colour (models).
+// True when the group's track of the current motion has keys; `texture` gets the texture index of the
+// key in force (the group's own texture applies otherwise).
+bool Model3_GroupKeyTexture(const Model3* model, int group, int* texture);
+
 struct MODEL3_SOFT_DRAW {
     int highlightId;
     bool skinnedSource;

@@ -29,14 +29,8 @@ GfxTexture* PartTexture(const Model3* m, int modelId, int n, int p, int g) {
     if (!G.textured) return nullptr;
     MODEL3_RENDER* r = Model3Render_Get(modelId);
     int count = r ? (int)r->textures.size() : 0;
-    if (m->motion >= 0 && m->motion < (int)m->motions.size() && g < kModel3MaxGroups) {
-        const MODEL3_GROUP_TRACK& track = m->motions[(size_t)m->motion].tracks[g];
-        if (track.keyCount != 0) {
-            int k = std::clamp(track.keyIndex, 0, kModel3GroupTrackKeys - 1);
-            int t = track.keys[k].texture;
-            return t >= 0 && t < count ? r->textures[(size_t)t] : nullptr;
-        }
-    }
+    int keyed = 0;
+    if (Model3_GroupKeyTexture(m, g, &keyed)) return keyed >= 0 && keyed < count ? r->textures[(size_t)keyed] : nullptr;
     int t = G.texture;
     if (t <= 0) return nullptr;
     if (n < 0) return t < count ? r->textures[(size_t)t] : nullptr;

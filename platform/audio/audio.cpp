@@ -2,6 +2,7 @@
 // and a canonical WAVE writer. Leans on SDL2's audio device (callback on SDL's thread); one mutex
 // guards the voices and streams against it.
 #include "platform/audio/audio.h"
+#include "platform/text/text.h"
 
 #include <SDL.h>
 
@@ -372,12 +373,5 @@ bool Audio_WaveFileWrite(const char* path, int channels, int samplesPerSecond, i
     Put32(b, (uint32_t)bytes);
     if (bytes) b.insert(b.end(), data, data + bytes);
     if (bytes & 1) b.push_back(0);
-    std::string tmp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    return Text_FileWriteAtomic(path, b.data(), b.size());
 }

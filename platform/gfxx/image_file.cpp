@@ -62,18 +62,7 @@ bool Gfxx_BmpSave(const char* path, const uint8_t* bgra, int width, int height) 
         }
         for (int p = width * 3; p < rowBytes; ++p) b.push_back(0);
     }
-    char resolved[4096];
-    Text_PathResolve(path, resolved, sizeof resolved);
-    std::string tmp = std::string(resolved) + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), resolved) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    return Text_FileWriteAtomic(path, b.data(), b.size());
 }
 
 bool Gfxx_ImageLoadMemory(const uint8_t* data, int size, GfxxImage* image) {
@@ -403,17 +392,5 @@ GfxResult Gfxx_TextureCreateFromFileEx(GfxDevice* device, const char* path, int 
 }
 
 bool Gfxx_FileRead(const char* path, std::vector<uint8_t>* out, size_t maxBytes) {
-    if (!path || !out) return false;
-    FILE* f = Text_FileOpen(path, "rb");
-    if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && (size_t)size <= maxBytes && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        out->resize((size_t)size);
-        ok = size == 0 || std::fread(out->data(), 1, (size_t)size, f) == (size_t)size;
-    }
-    std::fclose(f);
-    if (!ok) out->clear();
-    return ok;
+    return Text_FileReadAll(path, out, maxBytes);
 }

@@ -141,3 +141,36 @@ void Text_FolderCurrentGet(char* out, int outSize) {
     if (!::getcwd(buf, sizeof buf)) buf[0] = 0;
     Text_CopyUtf8(out, outSize, buf);
 }
+
+bool Text_FileReadAll(const char* path, std::vector<uint8_t>* out, size_t maxBytes) {
+    if (!out) return false;
+    out->clear();
+    if (!path || !*path) return false;
+    FILE* f = Text_FileOpen(path, "rb");
+    if (!f) return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    long size = ok ? std::ftell(f) : -1;
+    ok = ok && size >= 0 && (size_t)size <= maxBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        out->resize((size_t)size);
+        ok = size == 0 || std::fread(out->data(), 1, (size_t)size, f) == (size_t)size;
+    }
+    std::fclose(f);
+    if (!ok) out->clear();
+    return ok;
+}
+
+bool Text_FileWriteAtomic(const char* path, const void* data, size_t size) {
+    if (!path || !*path) return false;
+    char resolved[4096];
+    Text_PathResolve(path, resolved, sizeof resolved);
+    std::string temp = std::string(resolved) + ".tmp" + std::to_string((long)getpid());
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), resolved) == 0;
+    if (!ok) std::remove(temp.c_str());
+    return ok;
+}

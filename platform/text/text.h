@@ -1,7 +1,9 @@
 // Text and paths: CP932 (Shift-JIS as stored in content files) <-> UTF-8, and file paths written with
 // backslashes or in another letter case than the file system has them.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 // Converts into a buffer of `outSize` bytes (always terminated). Bad input bytes become '?', the
 // conversion goes on, and the function returns false. Output that does not fit is cut at a character
@@ -20,5 +22,11 @@ void Text_PathResolve(const char* path, char* out, int outSize);
 // Opens a file through Text_PathResolve.
 FILE* Text_FileOpen(const char* path, const char* mode);
 bool  Text_FolderChange(const char* folder);
+// Reads a whole file (through Text_PathResolve); false, with `out` empty, when it cannot be opened or read
+// or is larger than `maxBytes`.
+bool  Text_FileReadAll(const char* path, std::vector<uint8_t>* out, size_t maxBytes = (size_t)-1);
+// Writes a file through a temporary file beside it, renamed over the target only when every write
+// succeeded, so a failed save leaves an older file as it was.
+bool  Text_FileWriteAtomic(const char* path, const void* data, size_t size);
 // The current folder, '/'-separated, without a trailing separator.
 void  Text_FolderCurrentGet(char* out, int outSize);

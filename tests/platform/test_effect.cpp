@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/device_fixture.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/transform.h"
@@ -15,8 +16,6 @@
 #include "tools/hlsl_sources.h"
 
 namespace {
-
-WinLong Proc(WinHandle w, unsigned m, WinParam wp, WinLong lp) { return Win_DefaultProc(w, m, wp, lp); }
 
 struct TLVertex { float x, y, z, rhw; uint32_t colour; float u, v; };
 
@@ -67,18 +66,8 @@ protected:
     GfxDevice* dev = nullptr;
 
     void SetUp() override {
-        Win_Reset();
-        ASSERT_EQ(Gfx_Create(), GFX_OK);
-        Win_ClassRegister("effect", Proc);
-        win = Win_WindowCreate("effect", "effect", 0, 0, W, H, nullptr, true);
-        ASSERT_NE(win, nullptr);
-        GfxPresentParams p{};
-        p.backBufferWidth = W;
-        p.backBufferHeight = H;
-        p.deviceWindow = win;
-        p.windowed = 1;
-        ASSERT_EQ(Gfx_DeviceCreate(GFX_DEVTYPE_HAL, win, 0, &p, &dev), GFX_OK);
-        Gfx_BeginScene(dev);
+        devicetest::Open("effect", W, H, &win, &dev);
+        if (HasFatalFailure()) return;
         Gfx_Clear(dev, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     }
     void TearDown() override {

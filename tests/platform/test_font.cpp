@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/device_fixture.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfxx/font.h"
 #include "platform/win/win.h"
 
 namespace {
-
-WinLong Proc(WinHandle w, unsigned m, WinParam wp, WinLong lp) { return Win_DefaultProc(w, m, wp, lp); }
 
 class FontTest : public ::testing::Test {
 protected:
@@ -23,18 +22,8 @@ protected:
     GfxxFont* font = nullptr;
 
     void SetUp() override {
-        Win_Reset();
-        ASSERT_EQ(Gfx_Create(), GFX_OK);
-        Win_ClassRegister("font", Proc);
-        win = Win_WindowCreate("font", "font", 0, 0, W, H, nullptr, true);
-        ASSERT_NE(win, nullptr);
-        GfxPresentParams p{};
-        p.backBufferWidth = W;
-        p.backBufferHeight = H;
-        p.deviceWindow = win;
-        p.windowed = 1;
-        ASSERT_EQ(Gfx_DeviceCreate(GFX_DEVTYPE_HAL, win, 0, &p, &dev), GFX_OK);
-        Gfx_BeginScene(dev);
+        devicetest::Open("font", W, H, &win, &dev);
+        if (HasFatalFailure()) return;
         Clear();
         GfxxFontDesc d = Desc(21);
         ASSERT_EQ(Gfxx_FontCreate(dev, &d, &font), GFX_OK);

@@ -5,14 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/platform/device_fixture.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/transform.h"
 #include "platform/win/win.h"
 
 namespace {
-
-WinLong Proc(WinHandle w, unsigned m, WinParam wp, WinLong lp) { return Win_DefaultProc(w, m, wp, lp); }
 
 struct TLVertex { float x, y, z, rhw; uint32_t colour; float u, v; };
 struct LVertex { float x, y, z; float nx, ny, nz; uint32_t colour; };
@@ -31,18 +30,8 @@ protected:
     GfxDevice* dev = nullptr;
 
     void SetUp() override {
-        Win_Reset();
-        ASSERT_EQ(Gfx_Create(), GFX_OK);
-        Win_ClassRegister("fixed", Proc);
-        win = Win_WindowCreate("fixed", "fixed", 0, 0, W, H, nullptr, true);
-        ASSERT_NE(win, nullptr);
-        GfxPresentParams p{};
-        p.backBufferWidth = W;
-        p.backBufferHeight = H;
-        p.deviceWindow = win;
-        p.windowed = 1;
-        ASSERT_EQ(Gfx_DeviceCreate(GFX_DEVTYPE_HAL, win, 0, &p, &dev), GFX_OK);
-        Gfx_BeginScene(dev);
+        devicetest::Open("fixed", W, H, &win, &dev);
+        if (HasFatalFailure()) return;
         Gfx_Clear(dev, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         Mat4 id = Identity();
         Gfx_TransformSet(dev, GFX_TS_WORLD, &id);
