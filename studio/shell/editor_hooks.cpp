@@ -142,14 +142,6 @@ void EditMovie_RButtonDown(int) {}
 void EditMovie_RButtonUp(int) {}
 void EditMovie_Command(int) {}
 
-void EditProgram_Enter() {}
-void EditProgram_Leave() {}
-void EditProgram_Update() {}
-void EditProgram_DrawOverlay() {}
-void EditProgram_Render() {}
-void EditProgram_KeyDown(int) {}
-void EditProgram_KeyUp(int) {}
-void EditProgram_Command(int) {}
 
 void Model3Edit_Motion_Shortcut(int) {}
 void Model3Edit_Motion_KeyCreate() {}

@@ -5,12 +5,20 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "lib/core/binary_io.h"
 #include "lib/core/library.h"
 #include "lib/model/model3.h"
+#include "platform/text/text.h"
+#include "platform/win/win.h"
+#include "studio/scene_edit/edit_program.h"
 #include "studio/scene_edit/script_compiler.h"
 #include "studio/scene_edit/script_runtime.h"
 
@@ -239,6 +247,60 @@ TEST_F(ScriptTest, ModelsTheStudioHoldsAreNeitherReplacedNorReleased) {
     Script_ModelsRelease();
     EXPECT_NE(Model3_Get(studioModel), nullptr);
     Model3_Release(studioModel);
+}
+
+}  // namespace
+
+// Program mode's Run: the chosen source file (CP932, CR LF) compiled and written as "Program.ZQS" beside it.
+namespace {
+
+class ProgramModeTest : public ScriptTest {
+protected:
+    std::string dir;
+    void SetUp() override {
+        ScriptTest::SetUp();
+        char tmpl[] = "/tmp/program_mode_XXXXXX";
+        dir = mkdtemp(tmpl);
+        Text_CopyUtf8(ProgramSourceFolder, sizeof ProgramSourceFolder, dir.c_str());
+        Text_CopyUtf8(ProgramSourceFile, sizeof ProgramSourceFile, "main.txt");
+        Win_ScriptAnswersClear();
+    }
+    void TearDown() override {
+        ProgramSourceFile[0] = ProgramSourceFolder[0] = 0;
+        std::filesystem::remove_all(dir);
+        ScriptTest::TearDown();
+    }
+    void Write(const std::string& bytes) {
+        FILE* f = fopen((dir + "/main.txt").c_str(), "wb");
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    }
+};
+
+TEST_F(ProgramModeTest, RunWritesTheCompiledFileAndStopsAtTheEnd) {
+    Write("Var n\r\nn = 3\r\nFont 5 6 \x95\x5C\r\n");
+    EditProgram_Run();
+    ASSERT_EQ(ScriptProgram->running, 1);
+    std::vector<uint8_t> zqs;
+    ASSERT_TRUE(Bin_FileRead((dir + "/Program.ZQS").c_str(), &zqs));
+    std::vector<unsigned char> expect;
+    ASSERT_TRUE(Program_ZQSBytes(ScriptProgram, &expect));
+    EXPECT_EQ(std::vector<unsigned char>(zqs.begin(), zqs.end()), expect);
+    EXPECT_EQ(zqs.size(), 4u + 4 + 4 + (4 + 1 + 4 + 4) + 4 + 4 + 4 + 3 * (4 + 20 + 4 + 40) + 2);
+    Script_Run();
+    EXPECT_EQ(ScriptProgram->running, 0);
+    EXPECT_FLOAT_EQ(ScriptProgram->varValues[0], 3.0f);
+}
+
+TEST_F(ProgramModeTest, NoSourceOrAnUnreadableOneRunsNothing) {
+    ProgramSourceFile[0] = 0;
+    EditProgram_Run();
+    EXPECT_EQ(ScriptProgram->running, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/Program.ZQS"));
+    Text_CopyUtf8(ProgramSourceFile, sizeof ProgramSourceFile, "missing.txt");
+    EditProgram_Run();
+    EXPECT_EQ(ScriptProgram->running, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/Program.ZQS"));
 }
 
 }  // namespace
