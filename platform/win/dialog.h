@@ -10,7 +10,7 @@
 enum DlgControlKind { DLGC_BUTTON, DLGC_CHECK, DLGC_RADIO, DLGC_EDIT, DLGC_STATIC, DLGC_READONLY };
 
 // Notification code carried in the high word of a control's WM_COMMAND.
-enum { BN_CLICKED = 0, EN_CHANGE = 0x0300 };
+enum { BN_CLICKED = 0, LBN_SELCHANGE = 1, EN_CHANGE = 0x0300 };
 
 // One control: rectangle in pixels of the dialog's client area.
 struct DLG_CONTROL {

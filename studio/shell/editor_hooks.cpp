@@ -142,14 +142,10 @@ void EditMovie_RButtonDown(int) {}
 void EditMovie_RButtonUp(int) {}
 void EditMovie_Command(int) {}
 
-
 void Model3Edit_Motion_Shortcut(int) {}
 void Model3Edit_Motion_KeyCreate() {}
 void Model3Edit_Motion_ListsRefresh() {}
 void EditMovie_Stop() {}
-void Undo_Undo(int) {}
-void Undo_Redo(int) {}
-void Studio_RefreshAfterChange() {}
 void Model3Edit_GroupDlgRefresh() {}
 void EditEffect_DlgRefresh() {}
 void Model3Edit_PaintDlgRefresh() {}
@@ -162,16 +158,6 @@ void Playback_StepZQP() {}
 void Playback_StepEffect() {}
 void TimelineRows_KeysZQAZQB() {}
 void TimelineRows_KeysZQOZQP() {}
-void FileMenu_LoadModel3Name(const char*) {}
 void FileMenu_LoadMap3Name(const char*) {}
 void FileMenu_LoadZQVName(const char*) {}
 
-// The numbers the menus carry for the file operations; the operations themselves come with the file menu.
-bool FileMenu_CommandRun(int command) {
-    static const int kCommands[] = {53, 54, 65, 66, 71, 72, 73, 74, 40023, 40024, 40025, 40026, 40032, 40033,
-                                    40034, 40044, 40045, 40046, 40047, 40048, 40053, 40054, 40055, 40062,
-                                    40065, 40066, 40087, 40088, 40092, 40095, 40097, 40101, 40104, 40106};
-    for (int c : kCommands)
-        if (c == command) return true;
-    return false;
-}

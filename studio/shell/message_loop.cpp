@@ -2,6 +2,7 @@
 // scheduling that renders at most one view per pass.
 #include "studio/shell/message_loop.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -13,11 +14,13 @@
 #include "lib/scene/chara.h"
 #include "platform/text/text.h"
 #include "platform/win/clock.h"
+#include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/settings.h"
 #include "studio/shell/studio_frame.h"
+#include "studio/shell/undo.h"
 
 namespace {
 double g_prevTime = -1;
@@ -124,6 +127,14 @@ void Studio_Startup(const char* commandLine) {
     ActiveViewZoom = ZQ.EditViews[0][0].zoom;
     PreviewCharaId = Chara_Create();
     PreviewModelId = Model3_Create();
+    // The 3D model editor's slot 0 and its first undo step, recorded as the editor would record it.
+    Model3Edit_SlotsReset();
+    UndoHistory_Init();
+    ZQ.EditMode = 12;
+    Model3Edit_CreateModelSlot();
+    snprintf(UndoLabel, sizeof UndoLabel, "%s", "３Ｄモデル編集");
+    Undo_Push();
+    ZQ.EditMode = 0;
     Npatch_Bind();
     EditDlgRefresh = 1;
     // View 0 of every sub-mode is the main window; the others keep their windows closed until their

@@ -7,6 +7,7 @@
 
 #include "lib/model/model3.h"
 #include "lib/scene/chara.h"
+#include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"
 
 MODE_HOOKS ModeHooks[kEditModeCount];
@@ -251,16 +252,19 @@ void EditDlg_Open() {
 
 int Studio_CurrentObjectIndex() {
     if (ZQ.EditSubMode == 0) return PreviewCharaId;
+    if (ZQ.EditMode == 12) return Model3Edit_SlotCharaId(CurrentModelSlot);
     return CurrentModelSlot;
 }
 
 int Studio_CurrentModelIndex() {
+    if (ZQ.EditMode == 12) return Model3Edit_SlotModelId(CurrentModelSlot);
     if (ZQ.EditSubMode == 0) return PreviewModelId;
     return CurrentModelSlot;
 }
 
 void Studio_CurrentUpdate() {
     View_CurrentSet();
+    Model3Edit_CurrentUpdate();
 }
 
 void Library::App_SceneDraw() { Mode_SceneDraw(); }
