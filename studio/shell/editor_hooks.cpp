@@ -3,19 +3,6 @@
 
 #include "lib/core/library.h"
 
-void Preview_Enter() {}
-void Preview_Leave() {}
-// Until the preview editor comes, its frame keeps the main view redrawn as the preview does.
-void Preview_Update() { ZQ.EditViews[0][0].redraw = 1; }
-void Preview_Render() {}
-void Preview_MouseMove(int) {}
-void Preview_LButtonDown(int) {}
-void Preview_LButtonUp(int) {}
-void Preview_MButtonDown(int) {}
-void Preview_RButtonDown(int) {}
-void Preview_RButtonUp(int) {}
-void Preview_Command(int) {}
-
 void EditLayout_Enter() {}
 void EditLayout_Leave() {}
 void EditLayout_Update() {}

@@ -17,6 +17,15 @@ void View_Reopen();
 // The camera of a view about to be rendered in the movie mode, by its view type.
 void View_CameraSet(int viewIndex);
 void View_Fit();
+// The ground grid (3D lines on y = 0) and the 2D grid of a view, drawn only for a view with a window.
+void View_GroundGridDraw(const EDIT_VIEW* view);
+void View_GridDraw(const EDIT_VIEW* view);
+// The axis gizmo of the perspective views; `GizmoAxis` is the end nearest to the cursor (0 x, 1 y, 2 z).
+void Gizmo_AxisDraw();
+extern int GizmoAxis;
+// Modelling state the model editors share: the tool (0 vertex select, 1 move, 2 rotate, 3 scale, 5 face
+// select, 6 free creation), face mode, the move mode of the modelling drags and the drag mode.
+extern int ModelTool, ModelFaceMode, ModelingMoveMode, DragMode;
 void View_WheelBack();
 void View_WheelForward();
 void View_ClickPick();
