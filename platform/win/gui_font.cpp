@@ -1,0 +1,149 @@
+// The interface's font: every CP932 character as a glyph range, the Japanese face found with fontconfig
+// (a Western face merged for the few symbols it lacks), built once by FreeType into one atlas that every
+// ImGui context of the layer shares. Leans on fontconfig, iconv and Dear ImGui's FreeType builder.
+#include <fontconfig/fontconfig.h>
+#include <iconv.h>
+#include <imgui.h>
+#include <imgui_freetype.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/win/gui.h"
+#include "platform/win/gui_internal.h"
+
+namespace {
+bool g_fontBuilt = false;
+std::vector<ImWchar> g_ranges;               // the font's glyph ranges; the atlas keeps a pointer to them
+std::vector<unsigned> g_cp932;               // every CP932 character's code point
+
+// Every character of code page 932 (single bytes and the two-byte plane), by code point. The user-defined
+// area maps to private-use code points no font has glyphs for: left out.
+void Cp932Collect() {
+    if (!g_cp932.empty()) return;
+    iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    if (cd == (iconv_t)-1) return;
+    auto one = [&](const char* in, size_t n) {
+        char out[16];
+        char* src = const_cast<char*>(in);
+        char* dst = out;
+        size_t srcLeft = n, dstLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == (size_t)-1 || srcLeft != 0) return;
+        if (sizeof out - dstLeft != 4) return;
+        uint32_t c;
+        std::memcpy(&c, out, 4);
+        if (c < 0x20 || c == 0x7F || (c >= 0xE000 && c <= 0xF8FF) || c > 0xFFFF) return;
+        g_cp932.push_back(c);
+    };
+    for (int b = 0x20; b < 0x100; ++b) {
+        char c = (char)b;
+        one(&c, 1);
+    }
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead >= 0xA0 && lead <= 0xDF) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F) continue;
+            char c[2] = {(char)lead, (char)trail};
+            one(c, 2);
+        }
+    }
+    iconv_close(cd);
+    std::sort(g_cp932.begin(), g_cp932.end());
+    g_cp932.erase(std::unique(g_cp932.begin(), g_cp932.end()), g_cp932.end());
+}
+
+// The first of the named faces that has the character `needed`.
+std::string FontFileFind(std::initializer_list<const char*> names, unsigned needed) {
+    std::string found;
+    FcConfig* cfg = FcInitLoadConfigAndFonts();
+    if (!cfg) return found;
+    for (const char* name : names) {
+        FcPattern* pat = FcNameParse((const FcChar8*)name);
+        if (!pat) continue;
+        FcConfigSubstitute(cfg, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res = FcResultNoMatch;
+        if (FcPattern* m = FcFontMatch(cfg, pat, &res)) {
+            FcCharSet* cs = nullptr;
+            FcChar8* file = nullptr;
+            bool has = FcPatternGetCharSet(m, FC_CHARSET, 0, &cs) == FcResultMatch && FcCharSetHasChar(cs, needed);
+            if (has && FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file) found = (const char*)file;
+            FcPatternDestroy(m);
+        }
+        FcPatternDestroy(pat);
+        if (!found.empty()) break;
+    }
+    FcConfigDestroy(cfg);
+    return found;
+}
+}  // namespace
+
+namespace GuiImpl {
+ImFontAtlas& Atlas() {
+    static ImFontAtlas atlas;
+    return atlas;
+}
+
+void FontBuild() {
+    if (g_fontBuilt) return;
+    g_fontBuilt = true;
+    Cp932Collect();
+    g_ranges.clear();
+    for (size_t i = 0; i < g_cp932.size();) {
+        size_t j = i;
+        while (j + 1 < g_cp932.size() && g_cp932[j + 1] == g_cp932[j] + 1) ++j;
+        g_ranges.push_back((ImWchar)g_cp932[i]);
+        g_ranges.push_back((ImWchar)g_cp932[j]);
+        i = j + 1;
+    }
+    g_ranges.push_back(0);
+    ImFontAtlas& atlas = Atlas();
+    atlas.TexDesiredWidth = 2048;
+    atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    // Full hinting squeezes thin strokes such as the underscore to nothing at this size.
+    atlas.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    // The Japanese Gothic face (a face with kanji at least); a Western face fills the few symbols it
+    // lacks (IPA Gothic has no U+2211), since merged glyphs never replace the first face's own.
+    std::string file = FontFileFind({"IPAGothic:lang=ja", "sans-serif:lang=ja"}, 0x8868);
+    std::string extra = FontFileFind({"DejaVu Sans", "sans-serif"}, 0x2211);
+    bool ok = false;
+    if (!file.empty() && g_ranges.size() > 1) {
+        ImFontConfig cfg;
+        cfg.OversampleH = cfg.OversampleV = 1;
+        ok = atlas.AddFontFromFileTTF(file.c_str(), 16.0f, &cfg, g_ranges.data()) != nullptr;
+        if (ok && !extra.empty() && extra != file) {
+            ImFontConfig merge;
+            merge.OversampleH = merge.OversampleV = 1;
+            merge.MergeMode = true;
+            atlas.AddFontFromFileTTF(extra.c_str(), 16.0f, &merge, g_ranges.data());
+        }
+        ok = ok && atlas.Build();
+    }
+    if (!ok) {
+        Win_ReportLine(("GUI: no Japanese font found (" + (file.empty() ? std::string("fontconfig") : file) +
+                        "); the interface uses its built-in font").c_str());
+        atlas.Clear();
+        atlas.AddFontDefault();
+        atlas.Build();
+    }
+}
+}  // namespace GuiImpl
+
+using namespace GuiImpl;
+
+// ---- font ----
+bool Gui_FontHasGlyph(unsigned codePoint) {
+    FontBuild();
+    ImFontAtlas& atlas = Atlas();
+    if (atlas.Fonts.empty() || codePoint > 0xFFFF) return false;
+    return atlas.Fonts[0]->FindGlyphNoFallback((ImWchar)codePoint) != nullptr;
+}
+
+int Gui_Cp932CodePoints(const unsigned** points) {
+    Cp932Collect();
+    if (points) *points = g_cp932.data();
+    return (int)g_cp932.size();
+}
