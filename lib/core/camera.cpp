@@ -79,6 +79,16 @@ Vec3 Library::WorldToScreen(Vec3 point) {
     return out;
 }
 
+Vec3 ScreenToWorld(float x, float y, float depth) {
+    if (!Shell.device) return {0, 0, 0};
+    GfxViewport viewport;
+    Gfx_ViewportGet(Shell.device, &viewport);
+    Mat4 projection = ZQ.ProjectionGet(), view = ZQ.ViewGet(), world = ZQ.WorldGet();
+    Vec3 screen = {x, y, depth}, out;
+    Vec3_Unproject(&out, &screen, &viewport, &projection, &view, &world);
+    return out;
+}
+
 Vec3 Library::WorldTo2D(float x, float y, float z) {
     if (!Shell.device) return {0, 0, 0};
     Mat4 identity;

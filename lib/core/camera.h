@@ -44,6 +44,11 @@ Mat4* Matrix_Lerp(Mat4* out, const Mat4* a, const Mat4* b, float t);
 // the plane) projects straight down instead.
 Mat4* Matrix_Shadow(Mat4* out, float dx, float dy, float dz);
 
+// ---- screen ----
+// The world point under a screen point (client pixels of the rendered view) at a depth (0 the near plane),
+// through the device's current viewport, projection, view and world transforms.
+Vec3 ScreenToWorld(float x, float y, float depth);
+
 // ---- vectors ----
 // (v, 1) x m without dividing by w; `out` may be v.
 Vec3* Vec3_Transform(Vec3* out, const Vec3* v, const Mat4* m);

@@ -125,6 +125,26 @@ Vec3* Vec3_Project(Vec3* out, const Vec3* v, const GfxViewport* viewport, const 
     return out;
 }
 
+Vec3* Vec3_Unproject(Vec3* out, const Vec3* v, const GfxViewport* viewport, const Mat4* projection, const Mat4* view,
+                     const Mat4* world) {
+    Mat4 m, inverse;
+    Mat4_Identity(&m);
+    if (world) Mat4_Multiply(&m, &m, world);
+    if (view) Mat4_Multiply(&m, &m, view);
+    if (projection) Mat4_Multiply(&m, &m, projection);
+    if (!Mat4_Inverse(&inverse, nullptr, &m)) {
+        // No point maps there (a degenerate camera): the origin rather than garbage.
+        *out = {0, 0, 0};
+        return out;
+    }
+    float depthRange = viewport->maxZ - viewport->minZ;
+    Vec3 ndc = {viewport->width > 0 ? (v->x - viewport->x) * 2.0f / viewport->width - 1.0f : 0.0f,
+                viewport->height > 0 ? 1.0f - (v->y - viewport->y) * 2.0f / viewport->height : 0.0f,
+                depthRange != 0.0f ? (v->z - viewport->minZ) / depthRange : 0.0f};
+    Vec3_TransformCoord(out, &ndc, &inverse);
+    return out;
+}
+
 // ---- matrices ----
 
 Mat4* Mat4_Identity(Mat4* out) {

@@ -39,6 +39,9 @@ Vec3* Vec3_CatmullRom(Vec3* out, const Vec3* p0, const Vec3* p1, const Vec3* p2,
 // Object space to viewport: pixels in x and y, the viewport's depth range in z.
 Vec3* Vec3_Project(Vec3* out, const Vec3* v, const GfxViewport* viewport, const Mat4* projection, const Mat4* view,
                    const Mat4* world);
+// The inverse of Vec3_Project: a screen point and depth back to the space the world matrix maps from.
+Vec3* Vec3_Unproject(Vec3* out, const Vec3* v, const GfxViewport* viewport, const Mat4* projection, const Mat4* view,
+                     const Mat4* world);
 
 // ---- matrices ----
 Mat4* Mat4_Identity(Mat4* out);

@@ -134,7 +134,7 @@ void FileMenu_Model3Install(int id) {
         Select_All(0);
         for (int p = 0; p < m->polygonCount && p < (int)m->polygons.size(); p++) m->polygons[(size_t)p].flag = 0;
         for (int b = 0; b < m->boneCount && b < kModel3Bones; b++) m->bones[b].expanded = 1;
-        snprintf(UndoLabel, sizeof UndoLabel, "%s 読み込み", m->file);
+        snprintf(UndoLabel, sizeof UndoLabel, "%.240s 読み込み", m->file);
         Undo_Push();
         Model3_TexturePixelsRead(id);
     }

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "lib/core/camera.h"
 #include "lib/core/library.h"
+#include "lib/model/motion.h"
 #include "lib/render/primitives.h"
 #include "lib/scene/movie.h"
 #include "studio/model_edit/model3_slots.h"
@@ -223,5 +225,187 @@ void Gizmo_AxisDraw() {
         Line2D_DrawEx((float)g_gizmo.x[0], (float)g_gizmo.y[0], kColour[a][0], kColour[a][1], kColour[a][2], 0, 0, 0,
                       (float)g_gizmo.x[a + 1], (float)g_gizmo.y[a + 1], kColour[a][0], kColour[a][1], kColour[a][2],
                       alpha, 0, 0);
+    }
+}
+
+// ---- picks ----
+namespace {
+
+// The current model when picks may act: a perspective view of a 3D model sub-mode.
+Model3* PickModel(int* id) {
+    Studio_CurrentUpdate();
+    *id = Studio_CurrentModelIndex();
+    Model3* m = Model3_Get(*id);
+    if (!m || !CurrentView || (CurrentView->viewType != 0 && CurrentView->viewType != 4)) return nullptr;
+    return m;
+}
+
+bool GroupVisible(const Model3* m, int group) {
+    return group >= 0 && group < m->groupCount && group < (int)m->groups.size() && m->groups[(size_t)group].displayStyle != 0;
+}
+
+Vec3 VertexPosition(const Model3* m, int v, bool posed) {
+    if (posed && v < (int)m->skinnedPositions.size()) return m->skinnedPositions[(size_t)v];
+    return m->positions[(size_t)v];
+}
+
+// The corner of a visible group nearest to the mouse by |dx| + |dy|; false when none is nearer than `limit`.
+bool NearestCorner(const Model3* m, bool posed, float limit, int* vertex, int* polygon) {
+    float best = limit;
+    bool found = false;
+    int polygons = std::min(m->polygonCount, (int)m->polygons.size());
+    for (int p = 0; p < polygons; p++) {
+        const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
+        if (!GroupVisible(m, poly.group)) continue;
+        for (int c = 0; c < poly.cornerCount && c < 4; c++) {
+            int v = poly.corners[c].vertex;
+            if (v < 0 || v >= m->vertexCount || v >= (int)m->positions.size()) continue;
+            Vec3 w = VertexPosition(m, v, posed);
+            Vec3 s = ZQ.WorldTo2D(w.x, w.y, w.z);
+            float d = std::fabs(s.x - (float)EditMouseX) + std::fabs(s.y - (float)EditMouseY);
+            if (d < best) {
+                best = d;
+                *vertex = v;
+                *polygon = p;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+void SelectionClear(Model3* m) {
+    int polygons = std::min(m->polygonCount, (int)m->polygons.size());
+    for (int p = 0; p < polygons; p++) m->polygons[(size_t)p].flag = 0;
+    if (VertexSelection) memset(VertexSelection, 0, sizeof(int) * (size_t)Select_VertexCapacity());
+}
+
+void VertexSelect(int v, int on) {
+    if (VertexSelection && v >= 0 && v < Select_VertexCapacity()) VertexSelection[v] = on;
+}
+
+}  // namespace
+
+void View_ProjectAll() {
+    int id;
+    Studio_CurrentUpdate();
+    id = Studio_CurrentModelIndex();
+    Model3* m = Model3_Get(id);
+    if (!m || !VertexScreen) return;
+    int n = std::min({m->vertexCount, (int)m->positions.size(), Select_VertexCapacity()});
+    for (int v = 0; v < n; v++) {
+        Vec3 s = ZQ.WorldTo2D(m->positions[(size_t)v].x, m->positions[(size_t)v].y, m->positions[(size_t)v].z);
+        VertexScreen[v * 3] = s.x;
+        VertexScreen[v * 3 + 1] = s.y;
+        VertexScreen[v * 3 + 2] = s.z;
+    }
+}
+
+void View_ClickPick() {
+    int sub = ZQ.EditSubMode, id;
+    if (sub != 15 && sub != 16) return;
+    Model3* m = PickModel(&id);
+    if (!m) return;
+    View_ProjectAll();
+    if (!ZQ.Key[VK_CONTROL] || (sub == 15 && Studio.autoSelect)) SelectionClear(m);
+    if (ModelFaceMode == 0) {
+        PickedVertex = -1;
+        int v, p;
+        if (NearestCorner(m, false, 99999.9f, &v, &p)) {
+            PickedVertex = ModelEdit_CurrentVertex = v;
+            ModelEdit_CurrentGroup = m->polygons[(size_t)p].group;
+            VertexSelect(v, 1);
+        }
+    } else {
+        Vec3 eye = ZQ.CameraEyeGet();
+        Vec3 at = ScreenToWorld((float)EditMouseX, (float)EditMouseY, 0);
+        Vec3 dir = {at.x - eye.x, at.y - eye.y, at.z - eye.z};
+        Vec3_Normalize(&dir);
+        float nearest = 0;
+        int hit = -1;
+        int polygons = std::min(m->polygonCount, (int)m->polygons.size());
+        for (int p = 0; p < polygons; p++) {
+            const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
+            if (!GroupVisible(m, poly.group) || poly.cornerCount < 3) continue;
+            for (int k = 0; k + 2 < poly.cornerCount && k + 2 < 4; k++) {
+                int a = poly.corners[0].vertex, b = poly.corners[k + 1].vertex, c = poly.corners[k + 2].vertex;
+                if (std::max({a, b, c}) >= std::min(m->vertexCount, (int)m->positions.size()) || std::min({a, b, c}) < 0)
+                    continue;
+                float t, u, v;
+                if (Ray_TriangleHit(eye, dir, m->positions[(size_t)a], m->positions[(size_t)b], m->positions[(size_t)c], &t,
+                                    &u, &v) &&
+                    t > 0 && (hit < 0 || t < nearest)) {
+                    nearest = t;
+                    hit = p;
+                }
+            }
+        }
+        PickedPolygon = hit;
+        if (hit >= 0) {
+            MODEL3_POLYGON& poly = m->polygons[(size_t)hit];
+            ModelEdit_CurrentGroup = poly.group;
+            poly.flag = poly.flag ? 0 : 1;
+            for (int c = 0; c < poly.cornerCount && c < 4; c++) VertexSelect(poly.corners[c].vertex, poly.flag);
+        }
+    }
+    Studio_RedrawAll();
+}
+
+void View_VertexPick(bool posed) {
+    int id;
+    Model3* m = PickModel(&id);
+    if (!m || Playing) return;
+    int v, p;
+    if (!NearestCorner(m, posed, 99999.0f, &v, &p)) return;
+    ModelEdit_CurrentVertex = v;
+    ModelEdit_CurrentGroup = m->polygons[(size_t)p].group;
+    if (VertexSelection) memset(VertexSelection, 0, sizeof(int) * (size_t)Select_VertexCapacity());
+    VertexSelect(v, 1);
+    Studio_RefreshAfterChange();
+}
+
+void View_BonePick(bool posed) {
+    int id;
+    Model3* m = PickModel(&id);
+    if (!m || Playing) return;
+    int best = -1;
+    int bestDistance = 99999;
+    for (int b = 1; b < m->boneCount && b < kModel3Bones; b++) {
+        Vec3 w = posed ? Model3_BonePositionGet(id, b) : Model3_BoneRestPositionGet(id, b);
+        Vec3 s = ZQ.WorldTo2D(w.x, w.y, w.z);
+        int d = std::abs((int)s.x - EditMouseX) + std::abs((int)s.y - EditMouseY);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = b;
+        }
+    }
+    if (best < 0) return;
+    ModelEdit_SelectedBone = best;
+    Studio_RefreshAfterChange();
+}
+
+void Select_RectTestZQP(int polygon, int corner, float x, float y, float left, float top, float right, float bottom) {
+    if (ModelTool != 0 && ModelTool != 5) return;
+    int id = Studio_CurrentModelIndex();
+    Model3* m = Model3_Get(id);
+    if (!m || polygon < 0 || polygon >= std::min(m->polygonCount, (int)m->polygons.size())) return;
+    MODEL3_POLYGON& poly = m->polygons[(size_t)polygon];
+    if (corner < 0 || corner >= poly.cornerCount || corner >= 4) return;
+    if (ZQ.EditSubMode == 16 && poly.group != ModelEdit_CurrentGroup) return;
+    auto inside = [&](float px, float py) { return left < px && px < right && top < py && py < bottom; };
+    int v = poly.corners[corner].vertex;
+    for (int k = 0; k < 2; k++) {
+        if (!RectSelectFlags[k]) continue;
+        int on = k == 0 ? 1 : 0;
+        if (ModelFaceMode == 1) {
+            bool centre = PolygonCentres && inside(PolygonCentres[polygon * 2], PolygonCentres[polygon * 2 + 1]);
+            if (!inside(x, y) && !centre) continue;
+            poly.flag = (uint8_t)on;
+            for (int c = 0; c < poly.cornerCount && c < 4; c++) VertexSelect(poly.corners[c].vertex, on);
+        } else if (inside(x, y)) {
+            VertexSelect(v, on);
+            if (on) PickedVertex = v;
+            else if (PickedVertex == v) PickedVertex = -1;
+        }
     }
 }

@@ -210,8 +210,6 @@ void View_CameraSet(int viewIndex) {
 }
 
 // Fitting, picking and projection work on the 3D model editor's model; they come with that editor.
-void View_ClickPick() {}
-void View_ProjectAll() {}
 
 void View_WheelBack() { Wheel(true); }
 void View_WheelForward() { Wheel(false); }

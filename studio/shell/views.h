@@ -30,6 +30,11 @@ void View_WheelBack();
 void View_WheelForward();
 void View_ClickPick();
 void View_ProjectAll();
+// The vertex or bone nearest to the mouse in the perspective view (rest or posed positions).
+void View_VertexPick(bool posed);
+void View_BonePick(bool posed);
+// The rubber band on one polygon corner of the current 3D model (screen x, y against the rectangle).
+void Select_RectTestZQP(int polygon, int corner, float x, float y, float left, float top, float right, float bottom);
 
 // The ray/triangle test on both faces: t, u and v divided by the determinant.
 bool Ray_TriangleHit(const Vec3& origin, const Vec3& dir, const Vec3& p0, const Vec3& p1, const Vec3& p2, float* t,

@@ -16,9 +16,11 @@
 #include "platform/win/clock.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gui.h"
+#include "studio/model_edit/model3_slots.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/message_loop.h"
 #include "studio/shell/views.h"
+#include "tests/lib/zqp_fixture.h"
 #include "tests/studio/studio_fixture.h"
 
 namespace {
@@ -303,5 +305,54 @@ TEST_F(ViewRenderTest, InterfaceClickOnADialogControlArrivesAsItsCommand) {
     EXPECT_FALSE(Win_WindowExists(dlg));
     EXPECT_EQ(SketchDlgWindow.window, nullptr);
     SketchShow = 1;
+}
+
+// Picks in the perspective view with a fixed camera: the vertex under the mouse, and in face mode the
+// polygon the ray from the eye hits first.
+TEST_F(ViewRenderTest, PicksFindTheVertexAndThePolygonUnderTheMouse) {
+    Model3Edit_SlotsReset();
+    ZQ.EditMode = 12;
+    ZQ.EditSubMode = 15;
+    CurrentModelSlot = 0;
+    Model3Edit_CreateModelSlot();
+    int sample = zqpfix::SampleModelMake();
+    ASSERT_TRUE(Model3_Copy(sample, Model3Edit_SlotModelId(0), false));
+    Select_BuffersAlloc();
+    Studio_CurrentUpdate();
+    ASSERT_NE(Model3Edit_Model, nullptr);
+    ZQ.EditViews[15][0].viewType = 0;
+    CurrentView = &ZQ.EditViews[15][0];
+    ZQ.CameraEyeSet(0, 0, -10);
+    ZQ.CameraTargetSet(0, 0, 0);
+    const Model3* m = Model3Edit_Model;
+
+    // Vertex 2 of the sample lies at (1, 1, 0): the mouse a few pixels beside its projection picks it.
+    Vec3 s = ZQ.WorldTo2D(m->positions[2].x, m->positions[2].y, m->positions[2].z);
+    EditMouseX = (int)s.x + 2;
+    EditMouseY = (int)s.y - 1;
+    View_VertexPick(false);
+    EXPECT_EQ(ModelEdit_CurrentVertex, 2);
+    EXPECT_EQ(VertexSelection[2], 1);
+
+    // Face mode: the mouse over the middle of the first quad toggles it and its corners on, then off.
+    ModelFaceMode = 1;
+    Vec3 c = ZQ.WorldTo2D(0, 0, 0);
+    EditMouseX = (int)c.x;
+    EditMouseY = (int)c.y;
+    View_ClickPick();
+    EXPECT_EQ(PickedPolygon, 0);
+    EXPECT_EQ(Model3Edit_Model->polygons[0].flag, 1);
+    ZQ.Key[VK_CONTROL] = 1;
+    View_ClickPick();
+    ZQ.Key[VK_CONTROL] = 0;
+    EXPECT_EQ(Model3Edit_Model->polygons[0].flag, 0);
+    // Empty space without Ctrl clears the selection and picks nothing.
+    EditMouseX = 5;
+    EditMouseY = 5;
+    View_ClickPick();
+    EXPECT_EQ(PickedPolygon, -1);
+    ModelFaceMode = 0;
+    Model3Edit_SlotsReset();
+    ZQ.EditMode = ZQ.EditSubMode = 0;
 }
 }  // namespace
