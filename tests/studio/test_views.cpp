@@ -322,6 +322,7 @@ TEST_F(ViewRenderTest, PicksFindTheVertexAndThePolygonUnderTheMouse) {
     ASSERT_NE(Model3Edit_Model, nullptr);
     ZQ.EditViews[15][0].viewType = 0;
     CurrentView = &ZQ.EditViews[15][0];
+    ZQ.ScreenScaling = 0;   // the studio's screen: pixels as they are
     ZQ.CameraEyeSet(0, 0, -10);
     ZQ.CameraTargetSet(0, 0, 0);
     const Model3* m = Model3Edit_Model;
