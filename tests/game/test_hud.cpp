@@ -16,36 +16,15 @@
 #include "game/story.h"
 #include "game/world.h"
 #include "lib/core/library.h"
-#include "lib/core/shell.h"
-#include "lib/core/sound.h"
 #include "lib/model/model3.h"
-#include "lib/render/light.h"
 #include "lib/render/render_frame.h"
-#include "platform/gfx/gfx.h"
 #include "platform/gfxx/image_file.h"
-#include "platform/win/clock.h"
-#include "platform/win/win.h"
 #include "shot_fixture.h"
+#include "tests/support/library_session.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void LibraryStop() {
-    if (WinHandle w = Win_MainWindow()) Win_MessageSend(w, WM_CLOSE, 0, 0);
-    WinMsg m;
-    while (Win_MessagePeek(&m, true)) {}
-    Sound_End();
-    Model3_AllRelease();
-    Plat_ClockReplace(nullptr);
-    Lib_TestReset();
-    LibInit_TestReset();
-    LogWin_TestReset();
-    Light_TestReset();
-    Win_Reset();
-    Win_ScreenSizeOverride(0, 0);
-    Win_ProgramPathOverride(nullptr);
-}
 
 class HudTest : public ::testing::Test {
 protected:
@@ -55,7 +34,7 @@ protected:
     std::vector<uint8_t> pixels;
 
     void SetUp() override {
-        LibraryStop();
+        LibrarySessionEnd();
         shotfix::PoolsClear();
         char tmpl[] = "/tmp/vant_hud_XXXXXX";
         folder = mkdtemp(tmpl);
@@ -72,7 +51,7 @@ protected:
         CharaWeaponHooks_Default();
         shotfix::PoolsClear();   // the world deletes the stage scene
         Input_ActiveOverride(-1);
-        LibraryStop();
+        LibrarySessionEnd();
         std::error_code ec;
         fs::remove_all(folder, ec);
     }
@@ -90,9 +69,7 @@ protected:
     }
     void Frame() {
         Render_Frame();
-        Gfx_BackBufferDescGet(Shell.device, &width, &height, nullptr);
-        pixels.assign((size_t)width * height * 4, 0);
-        ASSERT_TRUE(Gfx_BackBufferRead(Shell.device, 0, 0, width, height, pixels.data()));
+        ASSERT_TRUE(LibraryScreenRead(&width, &height, &pixels));
     }
     // 0xRRGGBB of the last frame.
     uint32_t Pixel(int x, int y) const {

@@ -234,6 +234,20 @@ TEST_F(StoryTest, AMovieThatDoesNotLoadEndsItsChapter) {
     EXPECT_EQ(World.sceneState, kSceneStoryEnd);
 }
 
+TEST_F(StoryTest, TheEndingLeadsBackToTheTitleWhichStartsOver) {
+    StoryWrite("ending.txt", "fin\n*\n");
+    StoryStart(10);
+    Settle();
+    EXPECT_EQ(PageShown()[0].first, "fin");
+    Click();
+    Settle();
+    for (int i = 0; i < 4 && World.sceneState != kSceneTitle; ++i) Update();
+    EXPECT_EQ(World.sceneState, kSceneTitle);
+    EXPECT_EQ(World.chapter, 0);
+    ASSERT_NE(World.titleScene, nullptr);
+    EXPECT_EQ(World.storyScene, nullptr);
+}
+
 TEST_F(StoryTest, TitleBlinksSixtyNineOfAHundredAndStartsChapterZeroAfterTheClick) {
     World.sceneState = kSceneTitleStart;
     Update();   // no title image: the screen goes on without it
