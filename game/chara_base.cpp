@@ -50,6 +50,7 @@ void Chara::Base::Reset() {
     motionFrame = 0;
     heldWeaponObject = -1;
     weapon = -1;
+    objectShared = 0;
 }
 
 bool Chara::Base::Move(float speed) {

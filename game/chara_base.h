@@ -38,6 +38,8 @@ struct Base {
     int32_t motionFrame = 0;
     int32_t heldWeaponObject = -1;
     int32_t weapon = -1;
+    // The character object and its model belong to a map's placed object ("ENEMY"): the map frees them.
+    uint8_t objectShared = 0;
 
     virtual ~Base() = default;
     virtual void Init() {}

@@ -139,12 +139,20 @@ bool WalkGoal(Base* c, bool approach) {
     return true;
 }
 
-// Light damage: a short push back, then the class's idle state (true: the motion wrapped).
+// A motion that stops on its last frame instead of starting over: it never wraps.
+bool MotionHeldAtEnd(const Model3* m) {
+    if (!m || m->motion < 0 || (size_t)m->motion >= m->motions.size()) return false;
+    const MODEL3_MOTION& mo = m->motions[(size_t)m->motion];
+    return !mo.loop && mo.nextMotion == -1 && mo.length > 0 && m->frame >= mo.length - 1;
+}
+
+// Light damage: a short push back, then the class's idle state (true: the motion wrapped, or it does
+// not loop and has reached its end).
 bool LightSlide(Base* c) {
     if (!c->model) return false;
     int f = c->model->frame;
     if (f >= c->motionFrame && f < 15) Push(c, 0.5f);
-    if (f < c->motionFrame) {
+    if (f < c->motionFrame || MotionHeldAtEnd(c->model)) {
         c->model->frame = MotionLength(c->model) > 0 ? MotionLength(c->model) - 1 : 0;
         return true;
     }

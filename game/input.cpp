@@ -10,12 +10,12 @@
 #include "lib/core/paths.h"
 #include "lib/model/model3.h"
 #include "lib/scene/mapdata.h"
+#include "lib/scene/movie.h"
+#include "platform/win/mouse_look.h"
 
 namespace {
 
 int g_activeOverride = -1;
-bool g_lookPrevValid = false;
-WinPoint g_lookPrev{};
 bool g_antiAlias = true;
 
 bool MainWindowActive() {
@@ -87,10 +87,9 @@ void DebugKey(int key) {
             else AVI_RecordStart("Vant.AVI", 1);
             break;
         case 'V':
-            // The movie player is not in the library yet: the key only logs what it would play.
             FolderChange(ZQ.DataFolder);
             FolderChange("Vantelmoride/Map/100_自宅");
-            ZQ.LogPrint("%s", "飛行機発進.ZQV");
+            MovieLoad(&MovieData, "飛行機発進.ZQV");
             GameFolderEnter();
             break;
         case VK_F1: ZQ.FullScreenToggle(); break;
@@ -111,29 +110,19 @@ void DebugKey(int key) {
 
 }  // namespace
 
-void Input_ActiveOverride(int active) {
-    g_activeOverride = active;
-    g_lookPrevValid = false;
-}
+void Input_ActiveOverride(int active) { g_activeOverride = active; }
 
-// The cursor cannot be moved back to the screen centre here, so the delta is taken from the last
-// position read instead: the same offset the recentred cursor would have given.
+// The look is the pointer's relative motion while the game has the mouse: with the pointer held in the
+// window there is no edge at which turning stops (the recentred cursor's offset, without the jump).
 void Input_MouseLook() {
-    if (!MainWindowActive()) {
-        World.mouseCaptured = 0;
-        g_lookPrevValid = false;
-    } else if (World.mouseCaptured && World.noTalkLine) {
-        WinPoint p{};
-        if (Win_CursorPosGet(&p)) {
-            if (g_lookPrevValid) {
-                World.lookX = (float)(p.x - g_lookPrev.x) * 0.5f;
-                World.lookY = (float)(p.y - g_lookPrev.y) * 0.5f;
-            }
-            g_lookPrev = p;
-            g_lookPrevValid = true;
-        }
-    } else {
-        g_lookPrevValid = false;
+    bool active = MainWindowActive();
+    if (!active) World.mouseCaptured = 0;
+    Win_MouseLookSet(active && World.mouseCaptured);
+    int dx = 0, dy = 0;
+    Win_MouseLookTake(&dx, &dy);
+    if (active && World.mouseCaptured && World.noTalkLine) {
+        World.lookX = (float)dx * 0.5f;
+        World.lookY = (float)dy * 0.5f;
     }
     // The cursor shape, not the system's show counter: one call per update would otherwise pile up.
     Win_CursorVisibleSet(!World.mouseCaptured);

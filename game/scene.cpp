@@ -84,6 +84,7 @@ void Game_SceneStep() {
 }
 
 void Game_Frame() {
+    World_ModelsPrepareLoaded();
     World.lookX = World.lookY = 0;
     Input_MouseLook();
     Game_SceneStep();

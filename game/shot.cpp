@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "game/story.h"
 #include "game/world.h"
 #include "lib/core/camera.h"
 #include "lib/core/image_pool.h"
@@ -339,14 +340,7 @@ int Game_WeaponSpawn(int type, Vec3 position) {
     char folder[768];
     std::snprintf(folder, sizeof folder, "%s/Vantelmoride/Weapon/%s", ZQ.DataFolder, kWeaponModels[type].folder);
     int model = Model3_LoadAsync(folder, kWeaponModels[type].file);
-    if (Model3* m = Model3_Get(model)) {
-        m->renderKind = World.charaRenderKind;
-        m->shadowType = World.charaShadowType;
-        if (type == 1 || type == 3) m->shadowParams[1] = 1.5f;   // the blob size
-        Model3_LightSet(m, 0);
-        Model3_NormalAutoSet(m, 0);
-        m->collisionRadius = 4.0f;
-    }
+    World_ModelPrepare(model, type == 1 || type == 3 ? 1.5f : 0.0f);   // 1.5: the blob size
     w.objectId = Chara_Create();
     w.object = Chara_Get(w.objectId);
     if (w.object) {
@@ -503,14 +497,28 @@ int Shot_FromOrder(const CHARA_SHOT_ORDER& order) {
 }
 
 namespace {
-// The talk box has no talk to start yet: a right-button press with no talk line shown is a pick-up.
-void PickUpOnPress(Chara::Base* player) {
-    if (player && player->input[kInputRightButton] == 1 && World.noTalkLine) Weapon_PlayerPickUp(player);
+// A right-button press talks to a "MSG" object in reach; only a press that started no talk picks up.
+void PickUpOrTalk(Chara::Base* player) {
+    if (!player || player->input[kInputRightButton] != 1) return;
+    bool talked = TalkBox_Start(player);
+    if (!talked && World.noTalkLine) Weapon_PlayerPickUp(player);
+}
+
+// A computer-driven armed heroine fires as the player does, from the weapon it holds.
+void NpcFire(Chara::Base* c) {
+    WEAPON_ITEM* held = c && c->weapon >= 0 && c->weapon < (int)World.weapons.size()
+                            ? &World.weapons[(size_t)c->weapon]
+                            : nullptr;
+    if (!held || held->ammo < 1) return;
+    held->ammo -= 1;
+    Weapon_PlayerBulletFire(c);
+    Game_GunSePlay(held->type);
 }
 }  // namespace
 
 void Shot_CharaHooksInstall() {
-    CharaWeaponHooks.pickUpOrTalk = PickUpOnPress;
+    CharaWeaponHooks.pickUpOrTalk = PickUpOrTalk;
+    CharaWeaponHooks.npcFire = NpcFire;
     CharaWeaponHooks.shot = Shot_FromOrder;
     CharaWeaponHooks.fire = Weapon_PlayerFire;
     CharaWeaponHooks.shotEnd = Weapon_PlayerShotEnd;

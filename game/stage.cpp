@@ -120,6 +120,8 @@ void Scene_StageLoad(STAGE_SCENE* scene) {
     STAGE_SCENE local;
     STAGE_SCENE* st = scene ? scene : &local;
     st->moveLatch = st->cleared = st->clearCheck = st->randomSpawn = 0;
+    // A line left open by the previous stage names an object of a map that is about to go.
+    TalkBox_Close();
 
     DataFolderEnter();
     // A stage change reloads without the scene clean-up: the previous stage's weapons go here, and the
@@ -237,6 +239,7 @@ void Scene_StageUpdate(STAGE_SCENE* st) {
         return;
     }
     ZQ.BackColorSet(0, 0, 0);
+    TalkBox_Advance();
 
     for (size_t i = 0; i < World.characters.size(); ++i) World_CharaUpdate(World.characters[i]);
     Shot_UpdateAll();

@@ -59,13 +59,37 @@ Chara::Base* CharaNew(int type) {
     }
 }
 
-void ModelPrepare(Model3* m) {
-    if (!m) return;
+// Models whose load is still queued or running, with the settings they get once it has ended: the
+// loader fills the record from the file, so settings given before then would be overwritten.
+struct PendingModel {
+    int id;
+    float shadowSize;
+};
+std::vector<PendingModel> g_pendingModels;
+
+void ModelSettingsApply(Model3* m, float shadowSize) {
     m->renderKind = World.charaRenderKind;
+    m->rebuild = 1;
     m->shadowType = World.charaShadowType;
+    if (shadowSize > 0) m->shadowParams[1] = shadowSize;
     Model3_LightSet(m, 0);
     Model3_NormalAutoSet(m, 0);
     m->collisionRadius = 4.0f;
+}
+
+// A model is gone when its slot was given back (its load failed) or freed.
+bool ModelGone(int id) {
+    const Model3* m = Model3_Get(id);
+    return !m || !m->inUse || m->releaseRequested;
+}
+
+// The same for a record known only by its pointer, which may have been freed: the table is searched
+// and the record itself is read only when it is still there.
+bool ModelGone(const Model3* model) {
+    int n = Model3_Count();
+    for (int id = 0; id < n; ++id)
+        if (Model3_Get(id) == model) return ModelGone(id);
+    return true;
 }
 
 int RandomYaw() {
@@ -118,7 +142,7 @@ int World_CharaAdd(int type, int team) {
     std::snprintf(folder, sizeof folder, "%s/Vantelmoride/Character/%s", ZQ.DataFolder, kCharaTypes[type].folder);
     int modelId = Model3_LoadAsync(folder, kCharaTypes[type].file);
     Model3* m = Model3_Get(modelId);
-    ModelPrepare(m);
+    World_ModelPrepare(modelId, World.charaShadowType == 1 || World.charaShadowType == 3 ? 1.5f : 0.0f);
 
     c->Reset();
     c->Init();
@@ -151,6 +175,11 @@ void World_EnemySpawn() {
         if (place.base < 0 || place.base >= (int)map->bases.size()) continue;
         const MAP3_BASE& entry = map->bases[(size_t)place.base];
         if (std::strcmp(entry.file, "ENEMY") != 0) continue;
+        // Without its model a soldier would stand unseen and keep the stage from being cleared.
+        if (ModelGone(entry.model) || !Chara_Get(place.chara)) {
+            ZQ.LogPrint("Stage: an \"ENEMY\" object has no model; no soldier stands there");
+            continue;
+        }
         int index = -1;
         for (size_t i = 0; i < World.characters.size(); ++i) {
             Chara::Base* c = World.characters[i];
@@ -165,8 +194,9 @@ void World_EnemySpawn() {
         }
         Chara::Base* c = World.characters[(size_t)index];
         Model3* m = Model3_Get(entry.model);
-        ModelPrepare(m);
+        World_ModelPrepare(entry.model, World.charaShadowType == 1 || World.charaShadowType == 3 ? 1.5f : 0.0f);
         c->Reset();
+        c->objectShared = 1;
         c->Init();
         c->team = 0;
         c->index = index;
@@ -187,14 +217,15 @@ void World_EnemySpawn() {
 void World_CharaRemove(int index) {
     Chara::Base* c = World_CharaGet(index);
     if (!c || index == World.playerIndex || !c->active) return;
-    if (c->object) Chara_Release(c->object->id);
-    if (c->model) {
-        for (int id = 0; id < Model3_Count(); ++id) {
-            if (Model3_Get(id) == c->model) {
-                Model3_Release(id);
-                break;
-            }
+    if (c->objectShared) {
+        // The map's placed object and the model its other soldiers share stay with the map.
+        if (c->object) {
+            Chara_VisibleSet(c->object, 0);
+            c->object->collisionOn = 0;
         }
+    } else if (c->object) {
+        // The object lets go of the model it shows; that is the character's own.
+        Chara_Release(c->object->id);
     }
     c->object = nullptr;
     c->model = nullptr;
@@ -211,7 +242,15 @@ void World_CharaFreeAll() {
 }
 
 void World_CharaUpdate(Chara::Base* c) {
-    if (!c || !c->object || !c->model || !c->active || !Model3_DrawReady(c->model)) return;
+    if (!c || !c->object || !c->model || !c->active) return;
+    if (ModelGone(c->model)) {
+        // Its model never loaded: the record may be freed already, so it is not read. A foe that can
+        // never act must not keep the stage from being cleared.
+        c->model = nullptr;
+        if (c->team != 1) c->hp = 0;
+        return;
+    }
+    if (!Model3_DrawReady(c->model)) return;
     c->target = c->NearestFoe();
     Chara::Base* t = World_CharaGet(c->target);
     c->targetPosition = (t && t->object) ? t->object->position : c->object->position;
@@ -279,7 +318,30 @@ void Game_BgmPlay(int number) {
 void Game_SePlay(int, int) {}
 void Game_GunSePlay(int) {}
 
+void World_ModelPrepare(int id, float shadowSize) {
+    Model3* m = Model3_Get(id);
+    if (!m) return;
+    if (Model3_Loaded(id)) {
+        ModelSettingsApply(m, shadowSize);
+        return;
+    }
+    g_pendingModels.push_back(PendingModel{id, shadowSize});
+}
+
+void World_ModelsPrepareLoaded() {
+    size_t kept = 0;
+    for (const PendingModel& p : g_pendingModels) {
+        if (Model3_Loaded(p.id)) {
+            ModelSettingsApply(Model3_Get(p.id), p.shadowSize);
+        } else if (!ModelGone(p.id)) {
+            g_pendingModels[kept++] = p;
+        }
+    }
+    g_pendingModels.resize(kept);
+}
+
 void World_TestReset() {
+    g_pendingModels.clear();
     delete World.stageScene;
     delete World.storyScene;
     delete World.titleScene;

@@ -63,6 +63,12 @@ Chara::Base* World_CharaGet(int index);
 void World_CharaUpdate(Chara::Base* c);
 void World_CharaDamage(int index, int amount);
 
+// The world's settings for a character or weapon model (render kind, shadow, lighting and automatic
+// normals off, collision radius), given once its load has ended; at once when it has.
+void World_ModelPrepare(int id, float shadowSize);
+// Gives the settings to every waiting model whose load has ended (each update, before anything moves).
+void World_ModelsPrepareLoaded();
+
 void Game_Init();
 void Game_SoundSet(int slot, const char* file);
 void Game_BgmPlay(int number);

@@ -65,10 +65,11 @@ TEST_F(SceneTest, ClearedStageLeadsToTheNextChaptersStoryThenStageZero) {
     Game_Frame();
     Game_Frame();
     World.stageKind = 2;
+    World.chapter = 8;
     World.sceneState = kSceneStageEnd;
     Game_Frame();
     EXPECT_EQ(World.sceneState, kSceneStoryStart);
-    EXPECT_EQ(World.chapter, 8);
+    EXPECT_EQ(World.chapter, 9);
     ExpectScenes(false, false, false);
     Game_Frame();   // this chapter has no story: straight to its end
     EXPECT_EQ(World.sceneState, kSceneStoryEnd);

@@ -8,6 +8,7 @@
 #include "lib/core/shell.h"
 #include "lib/core/stubs.h"
 #include "tests/lib/test_app.h"
+#include "tests/support/library_session.h"
 
 class Render2DTest : public LibTest {
 protected:
@@ -20,9 +21,7 @@ protected:
         testapp::OnOverlay = std::move(draw);
         Render_Frame();
         testapp::OnOverlay = nullptr;
-        Gfx_BackBufferDescGet(Shell.device, &width, &height, nullptr);
-        pixels.assign((size_t)width * height * 4, 0);
-        ASSERT_TRUE(Gfx_BackBufferRead(Shell.device, 0, 0, width, height, pixels.data()));
+        ASSERT_TRUE(LibraryScreenRead(&width, &height, &pixels));
     }
     // 0xRRGGBB of the last frame.
     uint32_t Pixel(int x, int y) const {

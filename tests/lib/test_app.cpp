@@ -1,6 +1,8 @@
 // The recording test program and the library fixture.
 #include "tests/lib/test_app.h"
 
+#include "tests/support/library_session.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -52,19 +54,7 @@ void FolderRemove(const std::string& path) {
 }
 
 void LibraryShutdown() {
-    if (WinHandle w = Win_MainWindow()) Win_MessageSend(w, WM_CLOSE, 0, 0);
-    WinMsg m;
-    while (Win_MessagePeek(&m, true)) {}
-    Sound_End();
-    Model3_AllRelease();
-    Plat_ClockReplace(nullptr);
-    Lib_TestReset();
-    LibInit_TestReset();
-    LogWin_TestReset();
-    Light_TestReset();
-    Win_Reset();
-    Win_ScreenSizeOverride(0, 0);
-    Win_ProgramPathOverride(nullptr);
+    LibrarySessionEnd();
     Reset();
 }
 

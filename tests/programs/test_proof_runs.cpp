@@ -53,11 +53,28 @@ TEST_P(ProofRun, RendersTheFramesThenClosesWithAScreenshot) {
     EXPECT_EQ(bmp.height, 720);
     EXPECT_EQ(bmp.bits, 24);
     ASSERT_EQ(bmp.data.size(), (size_t)1280 * 720 * 3);
-    // The game clears to black; the studio starts in the preview, which clears to grey 128.
-    uint8_t background = std::string(GetParam()) == "Vant" ? 0 : 128;
-    size_t same = 0;
-    for (uint8_t v : bmp.data) same += v == background;
-    EXPECT_GT(same, bmp.data.size() / 2);
+    // Lit pixels of the rectangle [x0, x1) x [y0, y1) (rows are stored bottom-up).
+    auto lit = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                size_t at = ((size_t)(719 - y) * 1280 + (size_t)x) * 3;
+                n += bmp.data[at] || bmp.data[at + 1] || bmp.data[at + 2];
+            }
+        return n;
+    };
+    if (std::string(GetParam()) == "Vant") {
+        // The first stage (action mode) with no game data: an empty scene under its HUD, the debug lines
+        // top left and the ammo count above the help line.
+        EXPECT_GT(lit(16, 16, 200, 170), 100);
+        EXPECT_GT(lit(20, 640, 200, 670), 20);
+        EXPECT_EQ(lit(700, 200, 1280, 600), 0);
+    } else {
+        // The studio starts in the preview, which clears to grey 128.
+        size_t grey = 0;
+        for (uint8_t v : bmp.data) grey += v == 128;
+        EXPECT_GT(grey, bmp.data.size() / 2);
+    }
     std::remove(shot.c_str());
 }
 

@@ -22,6 +22,7 @@
 #include "studio/shell/views.h"
 #include "tests/lib/zqp_fixture.h"
 #include "tests/studio/studio_fixture.h"
+#include "tests/support/library_session.h"
 
 namespace {
 class ViewTest : public StudioTest {
@@ -188,19 +189,7 @@ protected:
         Studio_LoopTestReset();
     }
     void TearDown() override {
-        if (WinHandle w = Win_MainWindow()) Win_MessageSend(w, WM_CLOSE, 0, 0);
-        WinMsg m;
-        while (Win_MessagePeek(&m, true)) {}
-        Sound_End();
-        Model3_AllRelease();
-        Plat_ClockReplace(nullptr);
-        Lib_TestReset();
-        LibInit_TestReset();
-        LogWin_TestReset();
-        Light_TestReset();
-        Win_Reset();
-        Win_ScreenSizeOverride(0, 0);
-        Win_ProgramPathOverride(nullptr);
+        LibrarySessionEnd();
         std::filesystem::remove_all(folder);
         StudioTest::TearDown();
     }
