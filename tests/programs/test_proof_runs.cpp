@@ -53,8 +53,11 @@ TEST_P(ProofRun, RendersTheFramesThenClosesWithAScreenshot) {
     EXPECT_EQ(bmp.height, 720);
     EXPECT_EQ(bmp.bits, 24);
     ASSERT_EQ(bmp.data.size(), (size_t)1280 * 720 * 3);
-    // Black: the programs clear to black and the fade only darkens.
-    for (uint8_t v : bmp.data) ASSERT_EQ(v, 0);
+    // The studio clears to black; the game fades in on the bundled data set's first stage.
+    size_t lit = 0;
+    for (uint8_t v : bmp.data) lit += v > 16;
+    if (std::string(GetParam()) == "Vant") EXPECT_GT(lit, bmp.data.size() / 4);
+    else EXPECT_EQ(lit, 0u);
     std::remove(shot.c_str());
 }
 
