@@ -453,7 +453,7 @@ struct CharaLook {
 
 const CharaLook kLooks[11] = {
     {0.6f, {230, 150, 60}, {240, 200, 150}, {120, 70, 30}, 0, 2.2f, 1.8f, 0.7f, 1, 6},       // tomu: the pet
-    {1.0f, {250, 215, 190}, {200, 40, 60}, {90, 50, 30}, 2, 1.5f, 1.5f, 0.55f, 8, 0},        // heroine
+    {0.9f, {250, 215, 190}, {200, 40, 60}, {120, 70, 40}, 2, 1.5f, 1.5f, 0.55f, 8, 0},       // heroine
     {1.0f, {170, 175, 185}, {110, 115, 130}, {230, 200, 60}, 7, 1.8f, 2.0f, 0.6f, 2, 0},     // butler robot
     {1.0f, {240, 200, 170}, {90, 110, 60}, {60, 70, 40}, 1, 1.4f, 1.7f, 0.65f, 3, 0},        // soldier
     {1.1f, {120, 200, 80}, {80, 150, 50}, {220, 230, 200}, 2, 1.3f, 1.2f, 0.4f, 4, 0},       // mantis
@@ -479,10 +479,10 @@ bool CharacterWrite(int type, const std::string& folder, const std::string& file
                 {"飾り", 4, 255, 255, 255, 255}};
     const float t = L.limb, w = L.bodyWidth, hs = L.headSize;
     // body
-    m.Box({0, 9.6f, 0}, {w, 1.8f, w * 0.6f}, kGCloth, kChest);
+    m.Box({0, 10.2f, 0}, {w, 2.4f, w * 0.6f}, kGCloth, kChest);
     m.Box({0, 7.6f, 0}, {w * 0.85f, 0.9f, w * 0.55f}, kGCloth, kHips);
     // head with its face on the front (-z)
-    Vec3 hc{0, 13.5f + hs, 0};
+    Vec3 hc{0, 12.6f + hs, 0};
     m.Box(hc, {hs, hs, hs}, kGSkin, kHead);
     const Vec3 face[4] = {{hc.x - hs * 0.9f, hc.y - hs * 0.9f, -hs - 0.05f}, {hc.x + hs * 0.9f, hc.y - hs * 0.9f, -hs - 0.05f},
                           {hc.x + hs * 0.9f, hc.y + hs * 0.9f, -hs - 0.05f}, {hc.x - hs * 0.9f, hc.y + hs * 0.9f, -hs - 0.05f}};

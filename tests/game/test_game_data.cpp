@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -13,6 +14,11 @@
 #include <vector>
 
 #include "game/stage.h"
+#include "game/world.h"
+#include "lib/core/library.h"
+#include "lib/model/model_load.h"
+#include "lib/scene/chara.h"
+#include "shot_fixture.h"
 #include "lib/model/model3.h"
 #include "lib/model/zqp_file.h"
 #include "lib/scene/map3.h"
@@ -235,5 +241,68 @@ TEST(GameData, SoundsImagesStoriesAndMoviesRead) {
         EXPECT_EQ(std::memcmp(b.data(), "ZQV", 3), 0) << mv;
         int32_t version = (int32_t)((uint32_t)b[3] | (uint32_t)b[4] << 8 | (uint32_t)b[5] << 16 | (uint32_t)b[6] << 24);
         EXPECT_EQ(version, kMovieVersion) << mv;
+        // played as the story scene plays it: from the data folder, loading the tracks' models
+        char saved[sizeof ZQ.DataFolder];
+        std::memcpy(saved, ZQ.DataFolder, sizeof saved);
+        std::snprintf(ZQ.DataFolder, sizeof ZQ.DataFolder, "%s", std::filesystem::absolute("Data").string().c_str());
+        ASSERT_EQ(MovieLoad(&MovieData, (kVant + mv).c_str()), 1) << mv;
+        EXPECT_EQ(Movie_TrackCount(&MovieData), 3) << mv;
+        MOVIE_TRACK* actor = Movie_TrackGet(&MovieData, 1);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_NE(Model3_Get(actor->model), nullptr) << mv;
+        EXPECT_EQ(MovieData.messageCount, 3) << mv;
+        Movie_Reset(&MovieData);
+        std::memcpy(ZQ.DataFolder, saved, sizeof saved);
     }
+}
+
+// Every stage of the table loads from the bundled set without a load error in the log; stage 0 is the
+// two-map set, and a "MOVE" from stage 0 arrives just beside the breeding room's arrival box.
+TEST(GameData, EveryStageLoadsWithoutALoadError) {
+    shotfix::PoolsClear();
+    char saved[sizeof ZQ.DataFolder];
+    std::memcpy(saved, ZQ.DataFolder, sizeof saved);
+    std::snprintf(ZQ.DataFolder, sizeof ZQ.DataFolder, "%s", std::filesystem::absolute("Data").string().c_str());
+    World.chapter = 7;
+    const int kinds[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10};
+    for (int kind : kinds) {
+        SCOPED_TRACE(kind);
+        World.stageKind = kind;
+        World.previousStageKind = kind == 1 ? 0 : -1;
+        std::snprintf(World.arrivalPlace, sizeof World.arrivalPlace, "%s", "入口");
+        World.arrivalOffsetX = 0;
+        World.arrivalOffsetZ = 1;
+        int before = LogWin_LineCount();
+        STAGE_SCENE* st = Scene_StageCreate();
+        Scene_StageLoad(st);
+        for (int id = 0; id < Model3_Count(); ++id)
+            if (Model3_Get(id)) Model3_LoadWait(id);
+        for (int i = before; i < LogWin_LineCount(); ++i) {
+            std::string line = LogWin_LineGet(i);
+            EXPECT_EQ(line.find("Load"), std::string::npos) << line;
+            EXPECT_EQ(line.find("開くことができません"), std::string::npos) << line;
+        }
+        EXPECT_EQ(World.sceneState, 9);
+        if (kind == 0) {
+            MAPDATA* set = MapData_Get(World.mapSetId);
+            ASSERT_NE(set, nullptr);
+            EXPECT_EQ(set->entries.size(), 2u);
+            for (const MAPDATA_ENTRY& e : set->entries) EXPECT_NE(Map3_Get(e.map), nullptr);
+        } else if (kind != 2 && kind != 10) {
+            EXPECT_NE(Map3_Get(World.stageMapId), nullptr);
+        }
+        if (kind == 3) EXPECT_EQ(World.characters.size(), 3u + 2u + 1u);   // table soldiers, ENEMY places, player
+        if (kind == 1) {
+            Chara::Base* player = World_CharaGet(World.playerIndex);
+            ASSERT_TRUE(player && player->object);
+            EXPECT_FLOAT_EQ(player->object->position.x, 0);
+            EXPECT_FLOAT_EQ(player->object->position.z, 120 + 5 * 1.1f);
+        }
+        Scene_StageDelete(st);
+        World.sceneState = 0;
+    }
+    World.previousStageKind = -1;
+    World.arrivalPlace[0] = 0;
+    shotfix::PoolsClear();
+    std::memcpy(ZQ.DataFolder, saved, sizeof saved);
 }
