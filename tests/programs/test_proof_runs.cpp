@@ -59,16 +59,16 @@ TEST_P(ProofRun, RendersTheFramesThenClosesWithAScreenshot) {
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 size_t at = ((size_t)(719 - y) * 1280 + (size_t)x) * 3;
-                n += bmp.data[at] || bmp.data[at + 1] || bmp.data[at + 2];
+                n += bmp.data[at] > 16 || bmp.data[at + 1] > 16 || bmp.data[at + 2] > 16;
             }
         return n;
     };
     if (std::string(GetParam()) == "Vant") {
-        // The first stage (action mode) with no game data: an empty scene under its HUD, the debug lines
-        // top left and the ammo count above the help line.
+        // The bundled data set's first stage fades in under the HUD: scenery over most of the frame, the
+        // debug lines top left and the ammo count above the help line.
+        EXPECT_GT(lit(0, 0, 1280, 720), 1280 * 720 / 4);
         EXPECT_GT(lit(16, 16, 200, 170), 100);
         EXPECT_GT(lit(20, 640, 200, 670), 20);
-        EXPECT_EQ(lit(700, 200, 1280, 600), 0);
     } else {
         // The studio starts in the preview, which clears to grey 128.
         size_t grey = 0;

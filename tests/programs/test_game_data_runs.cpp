@@ -1,0 +1,90 @@
+// The game data generator run twice gives the same bytes; the game on a damaged copy of the set logs
+// each damaged file it meets, keeps running and exits 0, and model_check refuses the damaged models
+// without crashing.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bin() {
+    const char* b = std::getenv("ZQ_BIN");
+    return fs::absolute(b ? b : ".").string();
+}
+
+int Shell(const std::string& cmd) {
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = Read(e.path());
+    return files;
+}
+
+struct TempDir {
+    fs::path path;
+    explicit TempDir(const std::string& name) : path(fs::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+}  // namespace
+
+TEST(GameDataGenerator, TwoRunsWriteTheSameBytes) {
+    TempDir a("zq_gamedata_a"), b("zq_gamedata_b");
+    ASSERT_EQ(Shell("'" + Bin() + "/zq_gamedata' '" + a.path.string() + "'"), 0);
+    ASSERT_EQ(Shell("'" + Bin() + "/zq_gamedata' '" + b.path.string() + "'"), 0);
+    auto ta = Tree(a.path), tb = Tree(b.path);
+    EXPECT_GT(ta.size(), 100u);
+    ASSERT_EQ(ta.size(), tb.size());
+    for (const auto& [name, bytes] : ta) {
+        ASSERT_TRUE(tb.count(name)) << name;
+        EXPECT_TRUE(bytes == tb[name]) << name;
+    }
+    // and the build's data folder is what the generator writes
+    auto built = Tree(fs::path(Bin()) / "Data" / "Vantelmoride");
+    auto fresh = Tree(a.path / "Vantelmoride");
+    EXPECT_EQ(built.size(), fresh.size());
+    for (const auto& [name, bytes] : fresh) EXPECT_TRUE(built.count(name) && built[name] == bytes) << name;
+    EXPECT_EQ(Shell("'" + Bin() + "/zq_gamedata' > /dev/null 2>&1"), 2);
+}
+
+// The stage-0 road meets the damaged rock model, the heroine with a polygon of a missing group, the map
+// of an unknown version, the missing map, the empty sound and the truncated crosshair image.
+TEST(GameDataGenerator, TheGameOnTheDamagedSetLogsEachFileAndRunsOn) {
+    TempDir dir("zq_broken");
+    fs::copy(fs::path(Bin()) / "Vant", dir.path / "Vant");
+    fs::copy(fs::path(Bin()) / "Data", dir.path / "Data", fs::copy_options::recursive);
+    ASSERT_EQ(Shell("'" + Bin() + "/zq_gamedata' --broken '" + (dir.path / "Data").string() + "'"), 0);
+    std::string err = (dir.path / "stderr.txt").string();
+    EXPECT_EQ(Shell("cd '" + dir.path.string() + "' && ZQ_FRAMES=300 ./Vant > /dev/null 2> '" + err + "'"), 0);
+    std::string log = Read(dir.path / "_Log.txt") + Read(err);
+    const char* damaged[] = {"岩.ZQP", "Heroine.ZQP", "未来.Map3", "消えた.Map3", "Damage.wav", "照準.png"};
+    for (const char* name : damaged) EXPECT_NE(log.find(name), std::string::npos) << name << " was not logged";
+
+    std::string out = (dir.path / "check.txt").string();
+    EXPECT_EQ(Shell("'" + Bin() + "/model_check' '" + (dir.path / "Data" / "Vantelmoride").string() + "' > '" + out + "' 2>&1"), 0);
+    std::string check = Read(out);
+    const char* refused[] = {"Object/岩.ZQP\trefused", "ヒロイン/Heroine.ZQP\trefused", "兵士/Soldier.ZQP\trefused"};
+    for (const char* r : refused) EXPECT_NE(check.find(r), std::string::npos) << r << "\n" << check;
+    EXPECT_NE(check.find(" 0 crashed, 0 hung"), std::string::npos) << check;
+}
