@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gfxx/image_file.h"
+#include "tools/blob_shadow_data.h"
 #include "tools/bump_ground_data.h"
 #include "tools/hlsl_sources.h"
 
@@ -66,6 +67,10 @@ int main(int argc, char** argv) {
     }
     if (!NullTextureWrite(data)) {
         std::fprintf(stderr, "zq_datagen: cannot write the null texture\n");
+        return 1;
+    }
+    if (!BlobShadowWrite(data)) {
+        std::fprintf(stderr, "zq_datagen: cannot write the blob shadow\n");
         return 1;
     }
     if (!EffectsWrite(data)) {

@@ -13,6 +13,10 @@
     "// Device clip space (depth 0..w, y up) to GL's, rows being stored top first.\n"              \
     "vec4 ClipToGl(vec4 c) { return vec4(c.x, -c.y, c.z * 2.0 - c.w, c.w); }\n"
 
+// For fragment stages of screen quads: their pixels sample the texel centres they cover, where
+// pre-transformed corners would put pixel centres on texel corners, half a pixel short.
+#define ZQ_FX_TEXEL_CENTRE "vec2 TexelCentre(vec2 uv) { return uv + 0.5 * (dFdx(uv) + dFdy(uv)); }\n"
+
 inline const char* kFxHlsl2D = R"FX(effect 1
 # Post effects: the finished scene (texture stage 0) copied over the back buffer.
 common <<<
@@ -110,7 +114,13 @@ uniform mat4 World, WVProj, LightVProj;
 uniform vec4 Ambient, vLightDir, LightColor, Diffuse;
 uniform bool LightFlag, ShadowMapFlag, BloomFlag, ModelLightFlag, TexFlag;
 uniform float Margin, Reflectivity, bloom_power, g_fTime, uv_offset_u, uv_offset_v;
+// Distance from the eye that depth of field keeps sharp (the camera's target).
+uniform float FocusDistance;
 uniform sampler2D ShadowTex, Tex1, Tex2, Tex3, g_txScene;
+// The shadow map keeps the light's view distance over its far plane: linear, so a caster and the ground
+// a few units below it stay apart however far they are from the light.
+const float kShadowFar = 1000.0;
+
 // Depth 0..1 spread over the four 8-bit channels of the shadow map.
 vec4 DepthPack(float z) {
     vec4 v = fract(clamp(z, 0.0, 0.999999) * vec4(1.0, 255.0, 65025.0, 16581375.0));
@@ -138,6 +148,18 @@ void main() {
     vTex = aTex0 + vec2(uv_offset_u, uv_offset_v);
 }
 >>>
+vertex vsShadow <<<
+in vec4 aPos;
+in vec3 aNormal;
+in vec4 aDiffuse;
+in vec2 aTex0;
+out vec4 vLight;
+)FX" ZQ_FX_SCREEN_POSITION R"FX(
+void main() {
+    vLight = LightVProj * (World * vec4(aPos.xyz, 1.0));
+    gl_Position = ClipToGl(vLight);
+}
+>>>
 vertex vsQuad <<<
 in vec4 aPos;
 in vec2 aTex0;
@@ -149,12 +171,9 @@ void main() {
 }
 >>>
 fragment psShadowZ <<<
-in vec3 vNormal;
-in vec2 vTex;
 in vec4 vLight;
-in vec4 vScreen;
 out vec4 oColor;
-void main() { oColor = DepthPack(vLight.z / vLight.w); }
+void main() { oColor = DepthPack(vLight.w / kShadowFar); }
 >>>
 fragment psScene <<<
 in vec3 vNormal;
@@ -172,10 +191,13 @@ void main() {
         c *= clamp(Ambient.rgb + vec3(l), 0.0, 1.0);
     }
     if (ShadowMapFlag && vLight.w > 0.0) {
-        vec3 p = vLight.xyz / vLight.w;
+        vec2 p = vLight.xy / vLight.w;
         vec2 uv = vec2(0.5 + 0.5 * p.x, 0.5 - 0.5 * p.y);
-        if (all(greaterThanEqual(uv, vec2(0.0))) && all(lessThanEqual(uv, vec2(1.0))) &&
-            p.z - Margin > DepthUnpack(texture(ShadowTex, uv)))
+        // Packed depths do not filter: the texel itself is compared.
+        ivec2 size = textureSize(ShadowTex, 0);
+        ivec2 texel = ivec2(floor(uv * vec2(size)));
+        if (all(greaterThanEqual(texel, ivec2(0))) && all(lessThan(texel, size)) &&
+            vLight.w / kShadowFar - Margin > DepthUnpack(texelFetch(ShadowTex, texel, 0)))
             c = mix(c, c * LightColor.rgb, LightColor.a);
     }
     oColor = vec4(c, base.a);
@@ -200,10 +222,11 @@ in vec2 vTex;
 in vec4 vLight;
 in vec4 vScreen;
 out vec4 oColor;
+// Alpha carries how far out of focus the point is: sharp up to the focus, wholly blurred at three times it.
 void main() {
     vec4 base = TexFlag ? texture(Tex1, vTex) : Diffuse;
-    float far = clamp(vScreen.z / vScreen.w, 0.0, 1.0);
-    oColor = vec4(base.rgb, far);
+    float focus = max(FocusDistance, 1.0);
+    oColor = vec4(base.rgb, clamp((vScreen.w - focus) / (2.0 * focus), 0.0, 1.0));
 }
 >>>
 fragment psBloomPoly <<<
@@ -217,44 +240,69 @@ void main() {
     oColor = vec4(base.rgb * base.a, 1.0);
 }
 >>>
+# Each shrunken copy averages a window a little wider than the source pixels one of its pixels covers,
+# centred on that pixel, so the glow spreads alike to every side.
 fragment psBloomTex <<<
 in vec2 vTex;
 out vec4 oColor;
-void main() {
-    vec2 d = vec2(1.0) / vec2(textureSize(Tex1, 0));
+)FX" ZQ_FX_TEXEL_CENTRE R"FX(void main() {
+    vec2 uv = TexelCentre(vTex);
+    vec2 step = vec2(abs(dFdx(vTex).x), abs(dFdy(vTex).y)) / 3.0;
     vec3 c = vec3(0.0);
-    for (int y = -2; y <= 2; ++y)
-        for (int x = -2; x <= 2; ++x) c += texture(Tex1, vTex + vec2(x, y) * d * 2.0).rgb;
-    oColor = vec4(c / 25.0, 1.0);
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -4; x <= 4; ++x) c += texture(Tex1, uv + vec2(x, y) * step).rgb;
+    oColor = vec4(c / 81.0, 1.0);
 }
 >>>
 fragment psBlend <<<
 in vec2 vTex;
 out vec4 oColor;
-// The four shrunken copies lie side by side along the top of the bloom target.
+)FX" ZQ_FX_TEXEL_CENTRE R"FX(// The four shrunken copies lie side by side along the top of the bloom target; reads stay inside each.
 vec3 Bloom(vec2 uv) {
     float s = float(textureSize(Tex3, 0).x);
     vec3 c = vec3(0.0);
     float div[4] = float[4](8.0, 16.0, 32.0, 48.0);
     for (int k = 0; k < 4; ++k) {
-        vec2 o = vec2(256.0 * float(k) / s, 0.0);
-        c += texture(Tex3, o + uv / div[k]).rgb;
+        float w = s / div[k];
+        vec2 p = clamp(uv * w, vec2(0.5), vec2(floor(w) - 0.5)) + vec2(256.0 * float(k), 0.0);
+        c += texture(Tex3, p / s).rgb;
     }
     return c * 0.25;
 }
+// Out-of-focus points (alpha of the depth-of-field source) take the average of a disc around them; a
+// point in focus lends nothing to its neighbours, so a sharp object keeps a sharp outline.
+vec3 Defocus(vec2 uv, float amount) {
+    const vec2 disc[12] = vec2[12](vec2(1.0, 0.0), vec2(0.5, 0.866), vec2(-0.5, 0.866), vec2(-1.0, 0.0),
+                                   vec2(-0.5, -0.866), vec2(0.5, -0.866), vec2(0.5, 0.0), vec2(0.25, 0.433),
+                                   vec2(-0.25, 0.433), vec2(-0.5, 0.0), vec2(-0.25, -0.433), vec2(0.25, -0.433));
+    vec2 size = vec2(textureSize(Tex2, 0));
+    vec2 r = amount * 5.0 / size;
+    vec3 c = texture(Tex2, uv).rgb;
+    float total = 1.0;
+    for (int i = 0; i < 12; ++i) {
+        // Whole texels, so no neighbour's colour and focus are mixed on the way.
+        vec2 at = (floor((uv + disc[i] * r) * size) + 0.5) / size;
+        float w = texture(Tex1, at).a;
+        c += texture(Tex2, at).rgb * w;
+        total += w;
+    }
+    return c / total;
+}
 void main() {
-    vec3 c = texture(Tex2, vTex).rgb;
-    if (BloomFlag) c += Bloom(vTex) * bloom_power;
+    vec2 uv = TexelCentre(vTex);
+    float amount = texture(Tex1, uv).a;
+    vec3 c = amount > 0.0 ? Defocus(uv, amount) : texture(Tex2, uv).rgb;
+    if (BloomFlag) c += Bloom(uv) * bloom_power;
     oColor = vec4(clamp(c, 0.0, 1.0), 1.0);
 }
 >>>
 fragment psCopy <<<
 in vec2 vTex;
 out vec4 oColor;
-void main() { oColor = texture(Tex1, vTex); }
+)FX" ZQ_FX_TEXEL_CENTRE R"FX(void main() { oColor = texture(Tex1, TexelCentre(vTex)); }
 >>>
 technique ShadowMapTexZ_Technique
-pass P0 vsModel psShadowZ AlphaBlendEnable=0 CullMode=1
+pass P0 vsShadow psShadowZ AlphaBlendEnable=0 CullMode=1
 technique ShadowMapTechnique
 pass P0 vsModel psScene
 technique ReflectionModokiTechnique
@@ -338,7 +386,8 @@ void main() {
     vec3 n = normalize(aNormal + vec3(1e-6));
     vec3 t = normalize(aTangent.xyz - n * dot(n, aTangent.xyz) + vec3(1e-6));
     vec3 b = cross(n, t);
-    vec3 l = -vLightDir.xyz;
+    // vLightDir points from the model towards the light, in the model's own space.
+    vec3 l = vLightDir.xyz;
     vLight = vec3(dot(l, t), dot(l, b), dot(l, n));
     vTex = aTex0;
 }

@@ -117,7 +117,6 @@ void Library::ShadowColorSet(float r, float g, float b, float a) {
     LibData.ShadowColor[1] = g;
     LibData.ShadowColor[2] = b;
     LibData.ShadowColor[3] = a;
-    ShadowQuad_Refill();
 }
 
 void Library::ShadowColorGet(float* r, float* g, float* b, float* a) {

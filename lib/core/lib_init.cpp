@@ -243,7 +243,6 @@ bool Library::LibInit(void* instance) {
     LogPrint(AntiAliasSupported ? "アンチエイリアス 対応( 4 Sample )" : "アンチエイリアス 未対応( 4 Sample )");
     AntiAliasSet(AntiAliasDefault != 0);
     Font_Create(1.0f);
-    if (LibConfig.ToonTexture) ToonTexture_Load();
 
     Gfx_Clear(Shell.device, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     Gfx_Present(Shell.device, nullptr, nullptr, nullptr);

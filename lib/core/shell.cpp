@@ -542,7 +542,6 @@ void Library::WindowSizeUpdate() {
     Shell.windowWidth = Shell.backBufferWidth;
     Shell.windowHeight = Shell.backBufferHeight;
     LogPrint("WindowSize %d×%d", Shell.windowWidth, Shell.windowHeight);
-    ShadowQuad_Refill();
     Media_WindowMove(0, 0, Shell.windowWidth, Shell.windowHeight);
 }
 

@@ -1,6 +1,5 @@
-// Entry points that start-up, the main loop, present and the teardown call in modules written later.
-// Until a module exists its entry points live in stubs.cpp and do nothing; writing the module moves
-// them out of there.
+// The entry points that start-up, the main loop, present and the teardown call in the other modules,
+// gathered in one header (each module's own header declares them; a few are declared here).
 #pragma once
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
@@ -50,8 +49,6 @@
 #include "lib/scene/map2.h"
 
 // renderer
-void ShadowQuad_Refill();
-void ToonTexture_Load();
 void Projection_DeviceDefaultSet(float fovY, float aspect, float zNear, float zFar);
 
 // models and scene content

@@ -67,16 +67,6 @@ GfxTexture* TextureLoad(const char* path) {
     return t;
 }
 
-// (v, 0) x inverse(m), normalised in x, y, z, with the given w; m singular leaves v untransformed.
-Vec4 DirectionInverse(const Vec4& v, const Mat4& m, float w) {
-    Mat4 inv;
-    Vec4 out = v;
-    if (Mat4_Inverse(&inv, nullptr, &m)) Vec4_Transform(&out, &v, &inv);
-    Vec3 n = {out.x, out.y, out.z};
-    Vec3_Normalize(&n, &n);
-    return {n.x, n.y, n.z, w};
-}
-
 void DeviceTransforms(GfxDevice* d, Mat4* w, Mat4* v, Mat4* p) {
     Gfx_TransformGet(d, GFX_TS_WORLD, w);
     Gfx_TransformGet(d, GFX_TS_VIEW, v);
@@ -86,6 +76,15 @@ void DeviceTransforms(GfxDevice* d, Mat4* w, Mat4* v, Mat4* p) {
 }  // namespace
 
 // ---- public functions ----
+Vec4 DirectionInverse(const Vec4& v, const Mat4& m, float w) {
+    Mat4 inv;
+    Vec4 out = v;
+    if (Mat4_Inverse(&inv, nullptr, &m)) Vec4_Transform(&out, &v, &inv);
+    Vec3 n = {out.x, out.y, out.z};
+    Vec3_Normalize(&n, &n);
+    return {n.x, n.y, n.z, w};
+}
+
 GfxxEffect* ModelEffect_Load(const char* name, bool compiledToo) {
     char path[600], resolved[600], errors[4096] = "";
     GfxxEffect* e = nullptr;

@@ -52,6 +52,9 @@ extern BUMP_GROUND BumpGround;
 extern float BumpGroundTime;
 
 // ---- public functions ----
+// (v x, y, z, 0) x inverse(m), normalised in x, y, z, with the given w: a world direction in the model
+// space of world matrix m, for effects that light the model's own normals. A singular m leaves v as it is.
+Vec4 DirectionInverse(const Vec4& v, const Mat4& m, float w);
 // Creates "<DataFolder>/System/HLSL/<name>.fx", then (with `compiledToo`) "<name>.fxo"; when nothing
 // loads, one message box "ERROR" with the compiler's text (the path last tried when there is none).
 GfxxEffect* ModelEffect_Load(const char* name, bool compiledToo);

@@ -111,10 +111,14 @@ void SkinningPath(RENDERER* rd, GfxDevice* d, Model3* m, const DRAW_ITEM& item) 
     int g = item.material;
     const MODEL3_GROUP& G = m->groups[(size_t)g];
     MODEL3_RENDER* r = Model3Render_Get(item.model);
+    Mat4 W, V, P, WV, WVP;
+    Gfx_TransformGet(d, GFX_TS_WORLD, &W);
+    Gfx_TransformGet(d, GFX_TS_VIEW, &V);
+    Gfx_TransformGet(d, GFX_TS_PROJECTION, &P);
+    // The palette turns normals within the model only; the light meets them there, so a placed and
+    // turned object is lit as the processor's skinning lights it.
     const Vec3& lp = LightData.position;
-    Vec3 l = {-lp.x, -lp.y, -lp.z};
-    Vec3_Normalize(&l, &l);
-    Vec4 light = {l.x, l.y, l.z, ZQ.Ambient[0]};
+    Vec4 light = DirectionInverse({-lp.x, -lp.y, -lp.z, 0}, W, ZQ.Ambient[0]);
     Gfxx_EffectVectorSet(e, "vLightDir", &light);
     // Vertices bound to bones past the palette fall on its last matrix (the effect clamps the index).
     Mat4 palette[kBonePaletteSize];
@@ -134,10 +138,6 @@ void SkinningPath(RENDERER* rd, GfxDevice* d, Model3* m, const DRAW_ITEM& item) 
     Gfxx_EffectBoolSet(e, "bLight", LightingEnabled != 0);
     BoneEffectTime += 0.01f;
     Gfxx_EffectFloatSet(e, "fTime", BoneEffectTime);
-    Mat4 W, V, P, WV, WVP;
-    Gfx_TransformGet(d, GFX_TS_WORLD, &W);
-    Gfx_TransformGet(d, GFX_TS_VIEW, &V);
-    Gfx_TransformGet(d, GFX_TS_PROJECTION, &P);
     Mat4_Multiply(&WV, &W, &V);
     Mat4_Multiply(&WVP, &WV, &P);
     Gfxx_EffectMatrixSet(e, "mViewProj", &WVP);

@@ -272,6 +272,9 @@ void RenderHLSL_Scene() {
     TargetSet(d, 0);
     Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     Gfxx_EffectFloatSet(e, "bloom_power", ZQ.PostEffect.power);
+    // What the camera looks at stays sharp; the blend blurs what lies beyond it.
+    Vec3 sight = {LibData.Target.x - LibData.Eye.x, LibData.Target.y - LibData.Eye.y, LibData.Target.z - LibData.Eye.z};
+    Gfxx_EffectFloatSet(e, "FocusDistance", Vec3_Length(&sight));
     Gfxx_EffectTechniqueSet(e, "DepthOfFieldTexTechnique");
     RenderHLSL_3D(e);
     Gfxx_EffectTextureSet(e, "Tex1", g_res.targets[0]);

@@ -175,5 +175,3 @@ void Shadow_PlanarPass() {
     }
     Gfx_RenderStateSet(d, GFX_RS_FILLMODE, GFX_FILL_SOLID);
 }
-
-void Shadow_VolumePass() {}

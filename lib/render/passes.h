@@ -1,5 +1,6 @@
 // The fixed-function 3D passes of a frame, in their order: composite-object parts, the draw lists, blob
-// shadows, planar projected shadows and stencil shadow volumes. Leans on the draw lists, the model draw
+// shadows and planar projected shadows. (Stencil shadow volumes and the toon texture have switches that
+// nothing turns on, so they are not built.) Leans on the draw lists, the model draw
 // (model_draw.h), the character objects, the drawing primitives and the fixed-function device.
 #pragma once
 #include "platform/gfx/gfx.h"
@@ -8,7 +9,6 @@ void Render_CompositePass();
 void Render_ModelPass();
 void Shadow_BlobPass();
 void Shadow_PlanarPass();
-void Shadow_VolumePass();
 
 // The blob shadow's texture (null until "shadow2d.png" was found), and its release (teardown, tests).
 GfxTexture* Shadow_BlobTexture();

@@ -226,7 +226,6 @@ void Render_Frame() {
                 Render_ModelPass();
                 Shadow_BlobPass();
                 Shadow_PlanarPass();
-                Shadow_VolumePass();
             }
             Mat4 identity;
             Mat4_Identity(&identity);

@@ -40,6 +40,8 @@ struct GfxDeviceRec {
     GfxPresentParams params{};
     int deviceType = GFX_DEVTYPE_HAL;
     GLuint fbo = 0, colour = 0, depth = 0;
+    // With multisampling the screen is drawn into msFbo and resolved into fbo before it is read.
+    GLuint msFbo = 0, msColour = 0, msDepth = 0;
     int width = 0, height = 0;
     GfxViewport viewport{};
     int lostTests = -1;          // -1 not lost; >0 tests left reporting lost; 0 ready for reset
@@ -74,7 +76,17 @@ void (*g_guiHook)(GfxDevice*, int, int) = nullptr;
 unsigned RenderTargetFbo(GfxTexture* t);
 
 // The framebuffer drawing goes to: the render target set, else the back buffer.
-GLuint CurrentFbo(GfxDevice* d) { return d->target ? RenderTargetFbo(d->target) : d->fbo; }
+GLuint CurrentFbo(GfxDevice* d) { return d->target ? RenderTargetFbo(d->target) : d->msFbo ? d->msFbo : d->fbo; }
+
+// Makes the single-sampled screen hold what the multisampled one shows (nothing to do without samples).
+void ScreenResolve(GfxDevice* d) {
+    if (!d->msFbo) return;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->msFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
+    glBlitFramebuffer(0, 0, d->width, d->height, 0, 0, d->width, d->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+}
 
 void DeadNamesFlush() {
     std::vector<GLuint> names;
@@ -113,10 +125,37 @@ void ScreenTargetFree(GfxDevice* d) {
     if (d->fbo) glDeleteFramebuffers(1, &d->fbo);
     if (d->colour) glDeleteTextures(1, &d->colour);
     if (d->depth) glDeleteRenderbuffers(1, &d->depth);
+    if (d->msFbo) glDeleteFramebuffers(1, &d->msFbo);
+    if (d->msColour) glDeleteRenderbuffers(1, &d->msColour);
+    if (d->msDepth) glDeleteRenderbuffers(1, &d->msDepth);
     d->fbo = d->colour = d->depth = 0;
+    d->msFbo = d->msColour = d->msDepth = 0;
 }
 
-bool ScreenTargetMake(GfxDevice* d, int w, int h) {
+// The multisampled screen beside the resolved one; none when the driver cannot make it.
+void ScreenMultisampleMake(GfxDevice* d, int w, int h, int samples) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    if (samples <= 0 || most < samples) return;
+    glGenRenderbuffers(1, &d->msColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, d->msColour);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glGenRenderbuffers(1, &d->msDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, d->msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glGenFramebuffers(1, &d->msFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, d->msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d->msColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d->msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glDeleteFramebuffers(1, &d->msFbo);
+        glDeleteRenderbuffers(1, &d->msColour);
+        glDeleteRenderbuffers(1, &d->msDepth);
+        d->msFbo = d->msColour = d->msDepth = 0;
+    }
+}
+
+bool ScreenTargetMake(GfxDevice* d, int w, int h, int samples) {
     ScreenTargetFree(d);
     if (w < 1) w = 1;
     if (h < 1) h = 1;
@@ -133,6 +172,10 @@ bool ScreenTargetMake(GfxDevice* d, int w, int h) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->colour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d->depth);
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ScreenMultisampleMake(d, w, h, samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     d->width = w;
     d->height = h;
     d->viewport = {0, 0, w, h, 0.0f, 1.0f};
@@ -157,7 +200,7 @@ void ParamsApply(GfxDevice* d, GfxPresentParams* p) {
     if (p->backBufferFormat == GFX_FMT_UNKNOWN) p->backBufferFormat = GFX_FMT_X8R8G8B8;
     d->params = *p;
     SDL_GL_SetSwapInterval(p->presentationInterval == GFX_PRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
-    ScreenTargetMake(d, w, h);
+    ScreenTargetMake(d, w, h, p->multiSampleType);
 }
 
 // Clips a source rectangle to the back buffer and moves the destination with it proportionally.
@@ -424,6 +467,7 @@ GfxResult Gfx_Present(GfxDevice* d, const WinRect* src, const WinRect* dst, WinH
         targetH = v.height;
     }
     if (ClipRects(d->width, d->height, s, t)) {
+        ScreenResolve(d);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
         bool same = (s.right - s.left) == (t.right - t.left) && (s.bottom - s.top) == (t.bottom - t.top);
@@ -459,6 +503,7 @@ void Gfx_BackBufferDescGet(GfxDevice* d, int* width, int* height, int* format) {
 bool Gfx_BackBufferRead(GfxDevice* d, int x, int y, int width, int height, uint8_t* bgra) {
     if (!d || !bgra || x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > d->width || y + height > d->height)
         return false;
+    ScreenResolve(d);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, bgra);

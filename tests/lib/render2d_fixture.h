@@ -14,6 +14,8 @@ class Render2DTest : public LibTest {
 protected:
     void SetUp() override {
         LibTest::SetUp();
+        // Exact edges: the tests place pixels one by one, which multisampling would blend at every edge.
+        ZQ.AntiAliasSet(false);
         Screen_BrightnessSet(1.0f);
     }
     // One frame with `draw` run inside the program's overlay hook.

@@ -60,6 +60,15 @@ protected:
         r->loadSeen = 1;
         return id;
     }
+    // Turns a square of SquareMake into the x/z plane, facing up.
+    static void LieFlat(Model3* m) {
+        for (int v = 0; v < 4; ++v) {
+            Vec3& p = m->positions[(size_t)v];
+            p = {p.x, 0, p.y};
+        }
+        m->normals[0] = {0, 1, 0};
+        m->polygons[0].faceNormal = {0, 1, 0};
+    }
     // A character object placing model `model` at (x, y, z).
     static int Place(int model, float x, float y, float z) {
         int id = Chara_Create();

@@ -10,6 +10,7 @@
 #include "lib/model/bump.h"
 #include "lib/model/draw_data.h"
 #include "lib/model/model_draw.h"
+#include "lib/model/zqp_file.h"
 #include "lib/render/hlsl.h"
 #include "lib/render/light.h"
 #include "platform/gfxx/image_file.h"
@@ -117,6 +118,41 @@ int SkinnedSquareMake() {
     return id;
 }
 
+// A cube of six faces with their own normals, in one white group, skinned whole to bone 0 (at rest), its
+// geometry copy made for kind 5.
+int CubeMake() {
+    int id = BumpTest::Square(1, 0xFFFFFFFF);
+    Model3* m = Model3_Get(id);
+    Model3_VertexArraysReserve(m, 8);
+    m->vertexCount = 8;
+    for (int v = 0; v < 8; ++v)
+        m->positions[(size_t)v] = {v & 1 ? 2.0f : -2.0f, v & 2 ? 2.0f : -2.0f, v & 4 ? 2.0f : -2.0f};
+    const Vec3 normals[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    // Corners of each face, clockwise seen from outside (the device's front faces).
+    const int faces[6][4] = {{4, 6, 2, 0}, {3, 7, 5, 1}, {1, 5, 4, 0}, {6, 7, 3, 2}, {2, 3, 1, 0}, {5, 7, 6, 4}};
+    m->normalCount = 6;
+    for (int f = 0; f < 6; ++f) m->normals[(size_t)f] = normals[f];
+    m->colourCount = 1;
+    m->colours.assign(1, MODEL3_RGBA{255, 255, 255, 255});
+    Model3_PolygonReserve(m, 6);
+    m->polygonCount = 6;
+    for (int f = 0; f < 6; ++f) {
+        MODEL3_POLYGON& p = m->polygons[(size_t)f];
+        p = MODEL3_POLYGON{};
+        p.cornerCount = 4;
+        for (int c = 0; c < 4; ++c) p.corners[c] = {faces[f][c], f, 0, 0, 0};
+        p.faceNormal = normals[f];
+    }
+    m->skin.assign(8, MODEL3_VERTEX_SKIN{0, 0, 1, 0});
+    m->boneCount = 1;
+    m->lighting = 1;
+    m->groups[0].geometry = MODEL3_GEOMETRY{};
+    Model3_GroupGeometryBuild(m);
+    MODEL3_RENDER* r = Model3Render_Get(id);
+    for (auto& p : r->poses) Matrix_Identity(&p.rest), Matrix_Identity(&p.animated);
+    return id;
+}
+
 }  // namespace
 
 TEST_F(BumpTest, KindFiveSkinsOnTheCardWhereTheProcessorDoes) {
@@ -150,6 +186,39 @@ TEST_F(BumpTest, KindFiveSkinsOnTheCardWhereTheProcessorDoes) {
     EXPECT_EQ(Pixel(x, y), 0xFF0000u);
 }
 
+// The card's skinning lights a placed, turned object as the processor's path does: the face turned
+// towards the light is bright in both, the faces across it only ambient.
+TEST_F(BumpTest, TurnedCubeIsLitAlikeOnTheCardAndOnTheProcessor) {
+    int id = CubeMake();
+    Model3* m = Model3_Get(id);
+    int obj = Place(id, 0, 0, 0);
+    Chara_RotationSet(Chara_Get(obj), {90, 0, 0});   // a quarter turn about the vertical
+    Chara_MatrixUpdate(obj);
+    LightingEnabled = 1;
+    Light_PositionSet(-1000, 0, 0);
+    ZQ.CameraEyeSet(-12, 6, -16);
+    // Points on the faces towards -x (the light), -z (across it) and +y (across it), in the world.
+    const Vec3 points[3] = {{-2, 0.3f, -0.3f}, {0.5f, 0.3f, -2}, {-0.3f, 2, -0.5f}};
+    auto read = [&] {
+        Frame();
+        std::vector<int> v;
+        for (const Vec3& p : points) {
+            int x, y;
+            Project(p.x, p.y, p.z, &x, &y);
+            v.push_back(Red(x, y));
+        }
+        return v;
+    };
+    std::vector<int> soft = read();
+    EXPECT_GT(soft[0], 240);
+    EXPECT_LT(soft[1], 60);
+    EXPECT_LT(soft[2], 60);
+    Model3_RenderKindSet(m, 5);
+    Model3_DrawBuild(m);
+    std::vector<int> card = read();
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(card[i], soft[i], 4) << i;
+}
+
 TEST_F(BumpTest, KindFiveWithoutAnEffectFileShowsOneMessageAndDrawsNothing) {
     remove((folder + "/Data/System/HLSL/Bone.fx").c_str());
     int id = SkinnedSquareMake();
@@ -175,8 +244,8 @@ TEST_F(BumpTest, KindSixLightsByTheNormalMap) {
     MODEL3_RENDER* r = Model3Render_Get(id);
     r->textures.resize(2, nullptr);
     Place(id, 0, 0, 0);
-    // A light towards +z and a little to the left: the square's normal (0, 0, -1) faces it.
-    Light_PositionSet(-5, 0, 10);
+    // A light on the camera's side and a little to the left: the square's normal (0, 0, -1) faces it.
+    Light_PositionSet(-5, 0, -10);
     Model3_RenderKindSet(m, 6);
     Model3_DrawBuild(m);
     int x, y;
@@ -199,7 +268,15 @@ TEST_F(BumpTest, KindSixLightsByTheNormalMap) {
         else
             EXPECT_GT(std::abs(red - flatRed), 20) << red;
     }
+    // The same light behind the square leaves it the unlit share only.
+    Light_PositionSet(-5, 0, 10);
+    r->textures[1] = TextureFromPixels("normal.tga", 128, 128, 255);
+    Frame();
+    r->textures[1] = (Gfx_TextureRelease(r->textures[1]), nullptr);
+    EXPECT_NEAR(Red(x, y), (int)(255 * 0.3f), 3);
 }
+
+
 
 TEST_F(BumpTest, BumpGroundRetriesUntilItsFilesLoadThenDraws) {
     int id = SquareMake(4, 0xFFFF0000);

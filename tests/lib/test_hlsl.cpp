@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/render/hlsl.h"
+#include "lib/render/light.h"
 #include "tests/lib/scene3d_fixture.h"
 #include "tools/hlsl_sources.h"
 
@@ -157,6 +158,103 @@ TEST_F(HlslTest, ReflectionPassDrawsEnvironmentMappedGroups) {
     Model3_Get(model)->groups[0].reflection = 1;   // all mirror: the clear colour behind it
     Frame();
     EXPECT_EQ(Pixel(width / 2, height / 2), 0x0000FFu);
+}
+
+// The shadow map is drawn from the light: a square held above a white ground darkens the ground where
+// the ray from the light camera through the square meets it, and nowhere else.
+TEST_F(HlslTest, ShadowMapCastsWhereTheLightRayMeetsTheGround) {
+    EffectsWrite();
+    int ground = SquareMake(60, 0xFFFFFFFFu);
+    LieFlat(Model3_Get(ground));
+    Place(ground, 0, 0, 0);
+    int caster = SquareMake(4, 0xFFFF0000u);
+    LieFlat(Model3_Get(caster));
+    Model3_Get(caster)->lighting = 1;   // only lit groups cast
+    Place(caster, 0, 20, 0);
+    LibData.ShadowMapOn = 1;
+    ZQ.ShadowColorSet(0, 0, 0, 0.5f);
+    Light_PositionSet(150, 300, 0);
+    ShadowLightPositionSet({0, 0, 0});
+    ZQ.CameraEyeSet(0, 60, -60);
+    ZQ.CameraTargetSet(0, 0, 0);
+    LibConfig.ShaderMode = 1;
+    Frame();
+    // The light camera stands 200 units behind the light, looking at the shadow target.
+    Vec3 dir = {-150, -300, 0};
+    Vec3_Normalize(&dir, &dir);
+    Vec3 eye = {150 - 200 * dir.x, 300 - 200 * dir.y, 0};
+    float t = eye.y / (eye.y - 20);
+    float shadowX = eye.x - eye.x * t;   // where the ray through the square's centre lands
+    ASSERT_LT(shadowX, -8.0f);           // well clear of the square's own footprint
+    int x, y;
+    Project(shadowX, 0, 0, &x, &y);
+    EXPECT_NEAR(Red(x, y), 128, 3) << "in the shadow";
+    EXPECT_EQ(Pixel(x, y) & 0xFF, Pixel(x, y) >> 16);
+    for (float gx : {0.0f, shadowX - 5, shadowX + 5, 10.0f}) {
+        Project(gx, 0, -6, &x, &y);   // beside the shadow and under the square's own spot: lit
+        EXPECT_EQ(Pixel(x, y), 0xFFFFFFu) << gx;
+    }
+    // Switched off, the ground is lit everywhere.
+    LibData.ShadowMapOn = 0;
+    Frame();
+    Project(shadowX, 0, 0, &x, &y);
+    EXPECT_EQ(Pixel(x, y), 0xFFFFFFu);
+}
+
+// Depth of field keeps what the camera looks at sharp and blurs what lies far beyond it.
+TEST_F(HlslTest, DepthOfFieldBlursTheFarSquareOnly) {
+    EffectsWrite();
+    ZQ.ClearColor[0] = ZQ.ClearColor[1] = ZQ.ClearColor[2] = 0;
+    Place(SquareMake(4, 0xFFFFFFFFu), -4, 0, 0);      // at the camera's target, 20 away
+    Place(SquareMake(24, 0xFFFFFFFFu), 24, 0, 100);   // 120 away
+    LibConfig.ShaderMode = 1;
+    Frame();
+    int nx, ny, fx, fy;
+    Project(-4, 0, 0, &nx, &ny);
+    Project(24, 0, 100, &fx, &fy);
+    auto ramp = [&](int x, int y) {
+        // From the centre rightwards: pixels neither the square's white nor the black background.
+        int n = 0;
+        for (; x < width && Pixel(x, y) != 0; ++x) n += Pixel(x, y) != 0xFFFFFFu;
+        return n;
+    };
+    ASSERT_EQ(Pixel(nx, ny), 0xFFFFFFu);
+    EXPECT_LE(ramp(nx, ny), 2);   // the screen copy's stretch only
+    EXPECT_GE(ramp(fx, fy), 5);
+    EXPECT_EQ(Pixel(fx, fy), 0xFFFFFFu);   // its middle keeps its colour
+}
+
+// Bloom spreads a glowing square's light alike to its left and right, and to its top and bottom.
+TEST_F(HlslTest, BloomGlowsAlikeOnEverySide) {
+    EffectsWrite();
+    ZQ.ClearColor[0] = ZQ.ClearColor[1] = ZQ.ClearColor[2] = 0;
+    int id = SquareMake(4, 0xFFFFFFFFu);
+    Model3_Get(id)->groups[0].selfIllumination = 1;
+    Place(id, 0, 0, 0);
+    LibConfig.ShaderMode = 1;
+    LibConfig.Bloom = 1;
+    Frame();
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(Box(0, &x0, &y0, &x1, &y1));
+    int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    int right = 0;
+    while (cx + right < width && Pixel(cx + right, cy) == 0xFFFFFFu) ++right;
+    int below = 0;
+    while (cy + below < height && Pixel(cx, cy + below) == 0xFFFFFFu) ++below;
+    int left = 0;
+    while (cx - left >= 0 && Pixel(cx - left, cy) == 0xFFFFFFu) ++left;
+    int above = 0;
+    while (cy - above >= 0 && Pixel(cx, cy - above) == 0xFFFFFFu) ++above;
+    for (int d : {4, 10, 20}) {
+        int l = Red(cx - left - d, cy), r = Red(cx + right + d, cy);
+        int a = Red(cx, cy - above - d), b = Red(cx, cy + below + d);
+        EXPECT_GT(std::min({l, r, a, b}), 0) << d;
+        EXPECT_NEAR(l, r, 4) << d;
+        EXPECT_NEAR(a, b, 4) << d;
+    }
+    LibConfig.Bloom = 0;
+    Frame();
+    EXPECT_EQ(Pixel(cx + right + 10, cy), 0u);
 }
 
 TEST_F(HlslTest, SceneHoldClearsInPlaceOfTheShaderFrame) {

@@ -1,6 +1,7 @@
 // The shadow passes: blob quads under every object of shadow type 1 or 11 (visible or not), planar
 // shadows flattened onto the shadow plane in opaque black with their polygon count.
 #include "tests/lib/scene3d_fixture.h"
+#include "tools/blob_shadow_data.h"
 
 namespace {
 
@@ -9,16 +10,6 @@ void CameraAbove() {
     LibData.Up = {0, 0, 1};
     ZQ.CameraEyeSet(0, 30, 0);
     ZQ.CameraTargetSet(0, 0, 0);
-}
-
-// Turns the square of the fixture into the x/z plane, facing up.
-void LieFlat(Model3* m) {
-    for (int v = 0; v < 4; ++v) {
-        Vec3& p = m->positions[(size_t)v];
-        p = {p.x, 0, p.y};
-    }
-    m->normals[0] = {0, 1, 0};
-    m->polygons[0].faceNormal = {0, 1, 0};
 }
 
 }  // namespace
@@ -85,4 +76,56 @@ TEST_F(Scene3DTest, PlanarShadowFlattensAQuadIntoTwoBlackTriangles) {
     Frame();
     Project(0, -1, 0, &x, &y);
     EXPECT_EQ(Pixel(x, y), 0u);
+}
+
+TEST_F(Scene3DTest, BlobShadowDarkensTheGroundUnderItsObject) {
+    ASSERT_TRUE(BlobShadowWrite(folder + "/Data"));
+    CameraAbove();
+    int ground = SquareMake(20, 0xFFFFFFFF);
+    LieFlat(Model3_Get(ground));
+    Place(ground, 0, -0.05f, 0);
+    int id = SquareMake(1, 0xFFFF0000);
+    Model3* m = Model3_Get(id);
+    m->shadowType = 1;
+    m->visible = 0;   // the blob only
+    Place(id, 3, 0, 0);
+    Frame();
+    ASSERT_NE(Shadow_BlobTexture(), nullptr);
+    int x, y;
+    Project(3, 0, 0, &x, &y);
+    uint32_t centre = Pixel(x, y);
+    EXPECT_LT(centre >> 16, 0x80u);                 // dark under the object
+    EXPECT_EQ(centre >> 16, centre & 0xFF);         // grey, not tinted
+    Project(3 + 4.9f, 0, 4.9f, &x, &y);             // the quad's corner lies outside the disc
+    EXPECT_EQ(Pixel(x, y), 0xFFFFFFu);
+    Project(-3, 0, 0, &x, &y);
+    EXPECT_EQ(Pixel(x, y), 0xFFFFFFu);
+}
+
+// Pixels neither the turned square's red nor the background's black lie on its edges.
+// Each switch resets the device, which forgets the view as a reset does: the program sets it again.
+TEST_F(Scene3DTest, AntiAliasingBlendsTheEdgesOfATurnedSquare) {
+    int id = Place(SquareMake(8, 0xFFFF0000), 0, 0, 0);
+    Chara_RotationSet(Chara_Get(id), {0, 0, 30});
+    Chara_MatrixUpdate(id);
+    auto blended = [&] {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) n += Pixel(x, y) != 0 && Pixel(x, y) != 0xFF0000u;
+        return n;
+    };
+    ZQ.AntiAliasSet(true);   // as start-up leaves it (the fixture turns it off)
+    ZQ.ViewApply();
+    Frame();
+    int on = blended();
+    EXPECT_GT(on, 100);
+    ZQ.AntiAliasSet(false);
+    ZQ.ViewApply();
+    Frame();
+    EXPECT_GT(Count(0, 0, width, height, 0xFF0000u), 1000);
+    EXPECT_EQ(blended(), 0);
+    ZQ.AntiAliasSet(true);
+    ZQ.ViewApply();
+    Frame();
+    EXPECT_EQ(blended(), on);
 }
