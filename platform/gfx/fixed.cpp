@@ -1,8 +1,8 @@
 // Fixed-function emulation over GL 3.3: device states kept in the device's numbering, applied to GL at
-// each draw, and one GLSL program (smooth and flat variants) that does the transform, lighting, fog,
-// the two texture stages and the alpha test the way the fixed pipeline defines them.
+// each draw through the program built for the draw's fixed-function state (fixed_program), with vertex
+// data from user memory streamed through buffers that are kept from draw to draw.
 #include "platform/gfx/fixed.h"
-#include "platform/gfx/gl_program.h"
+#include "platform/gfx/fixed_program.h"
 
 #include <epoxy/gl.h>
 
@@ -32,16 +32,16 @@ struct GfxVertexDeclRec {
 
 namespace {
 
-struct Program {
-    GLuint id = 0;
-    std::map<std::string, GLint> loc;
-    GLint L(const char* n) {
-        auto it = loc.find(n);
-        if (it != loc.end()) return it->second;
-        GLint l = glGetUniformLocation(id, n);
-        loc[n] = l;
-        return l;
-    }
+// A buffer that draws from user memory stream through: written at a moving offset without waiting for the
+// draws still reading earlier parts, and given fresh storage only when it is full.
+struct StreamBuffer {
+    GLuint name = 0;
+    size_t capacity = 0, offset = 0;
+};
+
+// Sampler parameters last given to one of this module's sampler objects (nobody else changes them).
+struct SamplerValues {
+    GLint wrapS = -1, wrapT = -1, mag = -1, min = -1;
 };
 
 struct FixedState {
@@ -58,13 +58,15 @@ struct FixedState {
     GfxVertexBuffer* stream = nullptr;
     int streamOffset = 0, streamStride = 0;
     GfxIndexBuffer* indices = nullptr;
-    Program programs[2];     // 0 smooth, 1 flat
-    GLuint vao = 0, vbo = 0, ibo = 0, samplers[GFX_MAX_STAGES] = {};
+    std::map<GfxFixedKey, GfxFixedProgram*> programs;   // one per distinct fixed-function state
+    GLuint vao = 0, samplers[GFX_MAX_STAGES] = {};
+    SamplerValues samplerValues[GFX_MAX_STAGES];
+    StreamBuffer vertexStream, indexStream;
     GLuint whiteTexture = 0;
     GLuint overrideProgram = 0;
     void (*overrideBind)(void*) = nullptr;
     void* overrideContext = nullptr;
-    Program overrideLocations;
+    GfxFixedProgram overrideLocations;
 };
 
 std::map<GfxDevice*, FixedState*>& g_states = *new std::map<GfxDevice*, FixedState*>();
@@ -151,247 +153,9 @@ void Colour(uint32_t argb, float out[4]) {
     out[3] = ((argb >> 24) & 0xFF) / 255.0f;
 }
 
-const char* kVertex = R"(
-uniform mat4 uWorld, uView, uProj;
-uniform bool uPretransformed;
-uniform vec4 uViewport;
-uniform bool uHasNormal, uHasDiffuse, uHasSpecular;
-uniform bool uLighting, uNormalize, uSpecularOn, uColorVertex;
-uniform int uDiffSrc, uAmbSrc, uSpecSrc, uEmisSrc;
-uniform vec4 uGlobalAmbient;
-uniform vec4 uMatDiffuse, uMatAmbient, uMatSpecular, uMatEmissive;
-uniform float uMatPower;
-uniform int uLightCount;
-uniform int uLType[8];
-uniform vec4 uLDiffuse[8], uLSpecular[8], uLAmbient[8];
-uniform vec3 uLPos[8], uLDir[8];
-uniform vec4 uLAtt[8];      // range, a0, a1, a2
-uniform vec4 uLSpot[8];     // falloff, cos(theta/2), cos(phi/2), unused
-uniform bool uFogOn;
-uniform int uFogVertexMode;
-uniform vec3 uFogParams;    // start, end, density
-uniform int uTexIndex0, uTexIndex1;
-uniform float uPointSize;
-in vec4 aPos;
-in vec3 aNormal;
-in vec4 aDiffuse;
-in vec4 aSpecular;
-in vec2 aTex0;
-in vec2 aTex1;
-OUTQ out vec4 vDiffuse;
-OUTQ out vec4 vSpecular;
-out vec2 vTex0;
-out vec2 vTex1;
-out float vFog;
-out float vDepth;
-
-vec4 Source(int src, vec4 mat) {
-    if (!uColorVertex) return mat;
-    if (src == 1 && uHasDiffuse) return aDiffuse;
-    if (src == 2 && uHasSpecular) return aSpecular;
-    return mat;
-}
-
-void main() {
-    vec4 diffuseIn = uHasDiffuse ? aDiffuse : vec4(1.0);
-    vec4 specularIn = uHasSpecular ? aSpecular : vec4(0.0);
-    vec3 viewPos = vec3(0.0);
-    if (uPretransformed) {
-        float w = aPos.w != 0.0 ? 1.0 / aPos.w : 1.0;
-        vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
-                        (aPos.y + 0.5 - uViewport.y) / uViewport.w * 2.0 - 1.0);
-        gl_Position = vec4(ndc * w, (aPos.z * 2.0 - 1.0) * w, w);
-        vDepth = aPos.z;
-    } else {
-        vec4 world = uWorld * vec4(aPos.xyz, 1.0);
-        vec4 view = uView * world;
-        viewPos = view.xyz;
-        vec4 clip = uProj * view;
-        // Clip depth 0..w becomes -w..w; rows run top first in our framebuffers, so y turns over.
-        gl_Position = vec4(clip.x, -clip.y, clip.z * 2.0 - clip.w, clip.w);
-        vDepth = view.z;
-    }
-    vec4 outDiffuse = diffuseIn;
-    vec4 outSpecular = specularIn;
-    if (uLighting && !uPretransformed) {
-        mat3 wv = mat3(uView * uWorld);
-        vec3 n = uHasNormal ? wv * aNormal : vec3(0.0);
-        if (uNormalize && dot(n, n) > 0.0) n = normalize(n);
-        vec4 md = Source(uDiffSrc, uMatDiffuse);
-        vec4 ma = Source(uAmbSrc, uMatAmbient);
-        vec4 ms = Source(uSpecSrc, uMatSpecular);
-        vec4 me = Source(uEmisSrc, uMatEmissive);
-        vec3 amb = vec3(0.0), dif = vec3(0.0), spe = vec3(0.0);
-        for (int i = 0; i < uLightCount; ++i) {
-            vec3 l;
-            float att = 1.0;
-            if (uLType[i] == 3) {
-                l = -normalize(mat3(uView) * uLDir[i]);
-            } else {
-                vec3 lp = (uView * vec4(uLPos[i], 1.0)).xyz;
-                vec3 d = lp - viewPos;
-                float dist = length(d);
-                if (dist > uLAtt[i].x) continue;
-                l = dist > 0.0 ? d / dist : vec3(0.0, 0.0, -1.0);
-                float den = uLAtt[i].y + uLAtt[i].z * dist + uLAtt[i].w * dist * dist;
-                att = den > 0.0 ? 1.0 / den : 1.0;
-                if (uLType[i] == 2) {
-                    float rho = dot(-l, normalize(mat3(uView) * uLDir[i]));
-                    if (rho <= uLSpot[i].z) att = 0.0;
-                    else if (rho < uLSpot[i].y)
-                        att *= pow(clamp((rho - uLSpot[i].z) / (uLSpot[i].y - uLSpot[i].z), 0.0, 1.0), uLSpot[i].x);
-                }
-            }
-            amb += att * uLAmbient[i].rgb;
-            float nl = max(dot(n, l), 0.0);
-            dif += att * nl * uLDiffuse[i].rgb;
-            if (uSpecularOn && nl > 0.0) {
-                vec3 h = normalize(normalize(-viewPos) + l);
-                spe += att * pow(max(dot(n, h), 0.0), uMatPower) * uLSpecular[i].rgb;
-            }
-        }
-        outDiffuse = vec4(clamp(me.rgb + ma.rgb * (uGlobalAmbient.rgb + amb) + md.rgb * dif, 0.0, 1.0), md.a);
-        outSpecular = vec4(clamp(ms.rgb * spe, 0.0, 1.0), ms.a);
-    }
-    vDiffuse = outDiffuse;
-    vSpecular = outSpecular;
-    vec2 tc[2] = vec2[2](aTex0, aTex1);
-    vTex0 = tc[clamp(uTexIndex0, 0, 1)];
-    vTex1 = tc[clamp(uTexIndex1, 0, 1)];
-    float f = 1.0;
-    if (uFogOn && uFogVertexMode != 0) {
-        float z = abs(vDepth);
-        if (uFogVertexMode == 3) f = (uFogParams.y - z) / max(uFogParams.y - uFogParams.x, 1e-6);
-        else if (uFogVertexMode == 1) f = exp(-uFogParams.z * z);
-        else f = exp(-(uFogParams.z * z) * (uFogParams.z * z));
-    }
-    vFog = clamp(f, 0.0, 1.0);
-    gl_PointSize = uPointSize;
-}
-)";
-
-const char* kFragment = R"(
-uniform sampler2D uTex0, uTex1;
-uniform bool uHasTex0, uHasTex1;
-uniform ivec3 uColorOp0, uColorOp1;   // op, arg1, arg2
-uniform ivec3 uAlphaOp0, uAlphaOp1;
-uniform vec4 uTFactor;
-uniform bool uSpecularOn;
-uniform bool uAlphaTest;
-uniform int uAlphaFunc;
-uniform float uAlphaRef;
-uniform bool uFogOn;
-uniform int uFogTableMode;
-uniform vec3 uFogParams;
-uniform vec4 uFogColor;
-INQ in vec4 vDiffuse;
-INQ in vec4 vSpecular;
-in vec2 vTex0;
-in vec2 vTex1;
-in float vFog;
-in float vDepth;
-out vec4 oColor;
-
-vec4 Arg(int a, vec4 cur, vec4 tex) {
-    vec4 v;
-    int sel = a & 15;
-    if (sel == 0) v = vDiffuse;
-    else if (sel == 1) v = cur;
-    else if (sel == 2) v = tex;
-    else if (sel == 3) v = uTFactor;
-    else if (sel == 4) v = vSpecular;
-    else v = cur;
-    if ((a & 16) != 0) v = 1.0 - v;
-    if ((a & 32) != 0) v = vec4(v.a);
-    return v;
-}
-
-vec4 Op(int op, vec4 a1, vec4 a2, vec4 cur, vec4 tex) {
-    if (op == 2) return a1;
-    if (op == 3) return a2;
-    if (op == 4) return a1 * a2;
-    if (op == 5) return clamp(a1 * a2 * 2.0, 0.0, 1.0);
-    if (op == 6) return clamp(a1 * a2 * 4.0, 0.0, 1.0);
-    if (op == 7) return clamp(a1 + a2, 0.0, 1.0);
-    if (op == 8) return clamp(a1 + a2 - 0.5, 0.0, 1.0);
-    if (op == 9) return clamp((a1 + a2 - 0.5) * 2.0, 0.0, 1.0);
-    if (op == 10) return clamp(a1 - a2, 0.0, 1.0);
-    if (op == 11) return clamp(a1 + a2 - a1 * a2, 0.0, 1.0);
-    if (op == 12) return mix(a2, a1, vDiffuse.a);
-    if (op == 13) return mix(a2, a1, tex.a);
-    if (op == 14) return mix(a2, a1, uTFactor.a);
-    return cur;
-}
-
-vec4 Stage(vec4 cur, vec4 tex, ivec3 cop, ivec3 aop) {
-    vec3 c = Op(cop.x, Arg(cop.y, cur, tex), Arg(cop.z, cur, tex), cur, tex).rgb;
-    float a = aop.x == 1 ? cur.a : Op(aop.x, Arg(aop.y, cur, tex), Arg(aop.z, cur, tex), cur, tex).a;
-    return vec4(c, a);
-}
-
-bool Pass(int f, float a, float r) {
-    if (f == 1) return false;
-    if (f == 2) return a < r;
-    if (f == 3) return a == r;
-    if (f == 4) return a <= r;
-    if (f == 5) return a > r;
-    if (f == 6) return a != r;
-    if (f == 7) return a >= r;
-    return true;
-}
-
-void main() {
-    vec4 cur = vDiffuse;
-    if (uColorOp0.x != 1) {
-        vec4 t0 = uHasTex0 ? texture(uTex0, vTex0) : vec4(1.0);
-        cur = Stage(cur, t0, uColorOp0, uAlphaOp0);
-        if (uColorOp1.x != 1) {
-            vec4 t1 = uHasTex1 ? texture(uTex1, vTex1) : vec4(1.0);
-            cur = Stage(cur, t1, uColorOp1, uAlphaOp1);
-        }
-    }
-    if (uSpecularOn) cur.rgb = clamp(cur.rgb + vSpecular.rgb, 0.0, 1.0);
-    // The reference is compared in 0..255 steps as the device does.
-    if (uAlphaTest && !Pass(uAlphaFunc, floor(cur.a * 255.0 + 0.5), uAlphaRef)) discard;
-    if (uFogOn) {
-        float f = vFog;
-        if (uFogTableMode != 0) {
-            float z = abs(vDepth);
-            if (uFogTableMode == 3) f = (uFogParams.y - z) / max(uFogParams.y - uFogParams.x, 1e-6);
-            else if (uFogTableMode == 1) f = exp(-uFogParams.z * z);
-            else f = exp(-(uFogParams.z * z) * (uFogParams.z * z));
-            f = clamp(f, 0.0, 1.0);
-        }
-        cur.rgb = mix(uFogColor.rgb, cur.rgb, f);
-    }
-    oColor = cur;
-}
-)";
-
-void ProgramMake(Program& p, bool flat) {
-    std::string head = "#version 330 core\n";
-    std::string q = flat ? "flat" : "";
-    auto sub = [&](std::string s, const char* key) {
-        size_t pos;
-        while ((pos = s.find(key)) != std::string::npos) s.replace(pos, std::strlen(key), q);
-        return s;
-    };
-    std::string vs = head + sub(kVertex, "OUTQ");
-    std::string fs = head + sub(kFragment, "INQ");
-    const char* names[] = {"aPos", "aNormal", "aDiffuse", "aSpecular", "aTex0", "aTex1"};
-    p.id = GlProgram_Build(flat ? "fixed-function (flat)" : "fixed-function", vs.c_str(), fs.c_str(), names, 6);
-    glUseProgram(p.id);
-    glUniform1i(p.L("uTex0"), 0);
-    glUniform1i(p.L("uTex1"), 1);
-}
-
 void GlObjectsMake(FixedState* s) {
     if (s->vao) return;
-    ProgramMake(s->programs[0], false);
-    ProgramMake(s->programs[1], true);
     glGenVertexArrays(1, &s->vao);
-    glGenBuffers(1, &s->vbo);
-    glGenBuffers(1, &s->ibo);
     glGenSamplers(GFX_MAX_STAGES, s->samplers);
 }
 
@@ -483,11 +247,8 @@ void SamplerApply(FixedState* s, int stage) {
         default: return GL_REPEAT;
         }
     };
-    glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, wrap(st[GFX_SAMP_ADDRESSU]));
-    glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, wrap(st[GFX_SAMP_ADDRESSV]));
     bool magLinear = st[GFX_SAMP_MAGFILTER] >= GFX_TEXF_LINEAR;
     bool minLinear = st[GFX_SAMP_MINFILTER] >= GFX_TEXF_LINEAR;
-    glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
     GLenum minf;
     GfxTexture* t = s->textures[stage];
     bool mips = t && Gfx_TextureLevelCount(t) > 1;
@@ -496,46 +257,136 @@ void SamplerApply(FixedState* s, int stage) {
     case GFX_TEXF_LINEAR: minf = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
     default: minf = minLinear ? GL_LINEAR : GL_NEAREST; break;
     }
-    glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, (GLint)minf);
+    // A changed sampler makes the driver look for another shader variant: change only what differs.
+    SamplerValues& was = s->samplerValues[stage];
+    auto set = [sm](GLint* last, GLenum what, GLint value) {
+        if (*last == value) return;
+        *last = value;
+        glSamplerParameteri(sm, what, value);
+    };
+    set(&was.wrapS, GL_TEXTURE_WRAP_S, (GLint)wrap(st[GFX_SAMP_ADDRESSU]));
+    set(&was.wrapT, GL_TEXTURE_WRAP_T, (GLint)wrap(st[GFX_SAMP_ADDRESSV]));
+    set(&was.mag, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+    set(&was.min, GL_TEXTURE_MIN_FILTER, (GLint)minf);
 }
 
-void UniformsApply(GfxDevice* d, FixedState* s, Program& p, uint32_t fvf) {
+// The switches of the current state that select the program: everything the state does not use stays 0.
+GfxFixedKey KeyMake(const FixedState* s, uint32_t fvf, int type) {
     const uint32_t* rs = s->rs;
-    Mat4 world, view, proj;
+    GfxFixedKey k;
+    std::memset(&k, 0, sizeof k);
+    k.flat = rs[GFX_RS_SHADEMODE] == GFX_SHADE_FLAT;
+    k.pretransformed = (fvf & GFX_FVF_POSITION_MASK) == GFX_FVF_XYZRHW;
+    k.points = type == GFX_PT_POINTLIST || rs[GFX_RS_FILLMODE] == GFX_FILL_POINT;
+    k.hasDiffuse = (fvf & GFX_FVF_DIFFUSE) != 0;
+    k.hasSpecular = (fvf & GFX_FVF_SPECULAR) != 0;
+    k.specularOn = rs[GFX_RS_SPECULARENABLE] != 0;
+    k.lighting = rs[GFX_RS_LIGHTING] && !k.pretransformed;
+    if (k.lighting) {
+        k.hasNormal = (fvf & GFX_FVF_NORMAL) != 0;
+        k.normalize = rs[GFX_RS_NORMALIZENORMALS] != 0;
+        k.colorVertex = rs[GFX_RS_COLORVERTEX] != 0;
+        auto src = [&](int state) { return (uint8_t)(k.colorVertex && rs[state] <= 2 ? rs[state] : 0); };
+        k.diffSrc = src(GFX_RS_DIFFUSEMATERIALSOURCE);
+        k.ambSrc = src(GFX_RS_AMBIENTMATERIALSOURCE);
+        k.specSrc = src(GFX_RS_SPECULARMATERIALSOURCE);
+        k.emisSrc = src(GFX_RS_EMISSIVEMATERIALSOURCE);
+        for (int i = 0; i < GFX_MAX_LIGHTS; ++i) {
+            if (!s->lightOn[i]) continue;
+            int t = s->lights[i].type;
+            k.lightTypes[k.lightCount++] = (uint8_t)(t == GFX_LIGHT_DIRECTIONAL || t == GFX_LIGHT_SPOT ? t : 1);
+        }
+    }
+    auto fogMode = [](uint32_t m) { return (uint8_t)(m == 0 || m == 1 || m == 3 ? m : 2); };
+    k.fogOn = rs[GFX_RS_FOGENABLE] != 0;
+    if (k.fogOn) {
+        k.fogVertexMode = fogMode(rs[GFX_RS_FOGVERTEXMODE]);
+        k.fogTableMode = fogMode(rs[GFX_RS_FOGTABLEMODE]);
+    }
+    auto op = [](uint32_t o) { return (uint8_t)(o <= 14 ? o : 0); };
+    for (int i = 0; i < GFX_MAX_STAGES; ++i) {
+        const uint32_t* t = s->tss[i];
+        k.colorOp[i][0] = op(t[GFX_TSS_COLOROP]);
+        if (k.colorOp[i][0] == GFX_TOP_DISABLE) break;   // this stage and the ones after it do nothing
+        k.colorOp[i][1] = (uint8_t)(t[GFX_TSS_COLORARG1] & 63);
+        k.colorOp[i][2] = (uint8_t)(t[GFX_TSS_COLORARG2] & 63);
+        k.alphaOp[i][0] = op(t[GFX_TSS_ALPHAOP]);
+        if (k.alphaOp[i][0] != GFX_TOP_DISABLE) {
+            k.alphaOp[i][1] = (uint8_t)(t[GFX_TSS_ALPHAARG1] & 63);
+            k.alphaOp[i][2] = (uint8_t)(t[GFX_TSS_ALPHAARG2] & 63);
+        }
+        k.texIndex[i] = (t[GFX_TSS_TEXCOORDINDEX] & 0xFFFF) >= 1 ? 1 : 0;
+        k.hasTex[i] = s->textures[i] && Gfx_TextureName(s->textures[i]) != 0;
+    }
+    k.alphaTest = rs[GFX_RS_ALPHATESTENABLE] != 0;
+    if (k.alphaTest) k.alphaFunc = (uint8_t)(rs[GFX_RS_ALPHAFUNC] >= 1 && rs[GFX_RS_ALPHAFUNC] <= 8 ? rs[GFX_RS_ALPHAFUNC] : 8);
+    return k;
+}
+
+GfxFixedProgram* ProgramFor(FixedState* s, const GfxFixedKey& key) {
+    auto it = s->programs.find(key);
+    if (it != s->programs.end()) return it->second;
+    GfxFixedProgram* p = new GfxFixedProgram();
+    GfxFixedProgram_Build(p, key);
+    s->programs[key] = p;
+    return p;
+}
+
+// A point moved by row-vector matrix m (w = 1), and a direction (no translation), normalised.
+void PointMove(const Mat4& m, const Vec3& v, float out[3]) {
+    for (int c = 0; c < 3; ++c) out[c] = v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c] + m.m[3][c];
+}
+void DirectionMove(const Mat4& m, const Vec3& v, float out[3]) {
+    for (int c = 0; c < 3; ++c) out[c] = v.x * m.m[0][c] + v.y * m.m[1][c] + v.z * m.m[2][c];
+    float len = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    for (int c = 0; c < 3; ++c) out[c] = len > 0 ? out[c] / len : 0.0f;
+}
+
+// Sends the state's values to program p: everything for a program of the effect layer, only the values
+// that changed for one of this module's (its switches are constants).
+void UniformsApply(GfxDevice* d, FixedState* s, GfxFixedProgram* p, uint32_t fvf) {
+    const uint32_t* rs = s->rs;
+    auto m4 = [p](int u, const Mat4& m) {
+        // Row-vector matrices uploaded as they are read as their transposes: v * M becomes M^T * v in GLSL.
+        GfxFixedProgram_Put(p, u, &m.m[0][0], 64, [&](GLint l) { glUniformMatrix4fv(l, 1, GL_FALSE, &m.m[0][0]); });
+    };
+    auto v4 = [p](int u, const float* v, int n = 1) {
+        GfxFixedProgram_Put(p, u, v, 16 * (size_t)n, [&](GLint l) { glUniform4fv(l, n, v); });
+    };
+    auto v3 = [p](int u, const float* v, int n = 1) {
+        GfxFixedProgram_Put(p, u, v, 12 * (size_t)n, [&](GLint l) { glUniform3fv(l, n, v); });
+    };
+    auto f1 = [p](int u, float v) { GfxFixedProgram_Put(p, u, &v, 4, [&](GLint l) { glUniform1f(l, v); }); };
+    auto i1 = [p](int u, GLint v) { GfxFixedProgram_Put(p, u, &v, 4, [&](GLint l) { glUniform1i(l, v); }); };
+    auto i3 = [p](int u, const GLint* v) { GfxFixedProgram_Put(p, u, v, 12, [&](GLint l) { glUniform3iv(l, 1, v); }); };
+
+    Mat4 world, view, proj, worldView;
     Gfx_TransformGet(d, GFX_TS_WORLD, &world);
     Gfx_TransformGet(d, GFX_TS_VIEW, &view);
     Gfx_TransformGet(d, GFX_TS_PROJECTION, &proj);
-    // Row-vector matrices uploaded as they are read as their transposes: v * M becomes M^T * v in GLSL.
-    glUniformMatrix4fv(p.L("uWorld"), 1, GL_FALSE, &world.m[0][0]);
-    glUniformMatrix4fv(p.L("uView"), 1, GL_FALSE, &view.m[0][0]);
-    glUniformMatrix4fv(p.L("uProj"), 1, GL_FALSE, &proj.m[0][0]);
+    m4(GFU_WORLD, world);
+    m4(GFU_VIEW, view);
+    m4(GFU_PROJ, proj);
+    if (p->loc[GFU_WORLDVIEW] >= 0) {
+        Mat4_Multiply(&worldView, &world, &view);
+        m4(GFU_WORLDVIEW, worldView);
+    }
     GfxViewport vp;
     Gfx_ViewportGet(d, &vp);
-    glUniform4f(p.L("uViewport"), (float)vp.x, (float)vp.y, (float)vp.width, (float)vp.height);
-    glUniform1i(p.L("uPretransformed"), (fvf & GFX_FVF_POSITION_MASK) == GFX_FVF_XYZRHW ? 1 : 0);
-    glUniform1i(p.L("uHasNormal"), (fvf & GFX_FVF_NORMAL) ? 1 : 0);
-    glUniform1i(p.L("uHasDiffuse"), (fvf & GFX_FVF_DIFFUSE) ? 1 : 0);
-    glUniform1i(p.L("uHasSpecular"), (fvf & GFX_FVF_SPECULAR) ? 1 : 0);
-    glUniform1i(p.L("uLighting"), rs[GFX_RS_LIGHTING] ? 1 : 0);
-    glUniform1i(p.L("uNormalize"), rs[GFX_RS_NORMALIZENORMALS] ? 1 : 0);
-    glUniform1i(p.L("uSpecularOn"), rs[GFX_RS_SPECULARENABLE] ? 1 : 0);
-    glUniform1i(p.L("uColorVertex"), rs[GFX_RS_COLORVERTEX] ? 1 : 0);
-    glUniform1i(p.L("uDiffSrc"), (GLint)rs[GFX_RS_DIFFUSEMATERIALSOURCE]);
-    glUniform1i(p.L("uAmbSrc"), (GLint)rs[GFX_RS_AMBIENTMATERIALSOURCE]);
-    glUniform1i(p.L("uSpecSrc"), (GLint)rs[GFX_RS_SPECULARMATERIALSOURCE]);
-    glUniform1i(p.L("uEmisSrc"), (GLint)rs[GFX_RS_EMISSIVEMATERIALSOURCE]);
+    float viewport[4] = {(float)vp.x, (float)vp.y, (float)vp.width, (float)vp.height};
+    v4(GFU_VIEWPORT, viewport);
     float c[4];
     Colour(rs[GFX_RS_AMBIENT], c);
-    glUniform4fv(p.L("uGlobalAmbient"), 1, c);
+    v4(GFU_GLOBALAMBIENT, c);
     const GfxMaterial& m = s->material;
-    glUniform4fv(p.L("uMatDiffuse"), 1, &m.diffuse.r);
-    glUniform4fv(p.L("uMatAmbient"), 1, &m.ambient.r);
-    glUniform4fv(p.L("uMatSpecular"), 1, &m.specular.r);
-    glUniform4fv(p.L("uMatEmissive"), 1, &m.emissive.r);
-    glUniform1f(p.L("uMatPower"), m.power);
+    v4(GFU_MATDIFFUSE, &m.diffuse.r);
+    v4(GFU_MATAMBIENT, &m.ambient.r);
+    v4(GFU_MATSPECULAR, &m.specular.r);
+    v4(GFU_MATEMISSIVE, &m.emissive.r);
+    f1(GFU_MATPOWER, m.power);
     int n = 0;
     GLint types[8];
-    float dif[8][4], spe[8][4], amb[8][4], pos[8][3], dir[8][3], att[8][4], spot[8][4];
+    float dif[8][4], spe[8][4], amb[8][4], pos[8][3], dir[8][3], posView[8][3], dirView[8][3], att[8][4], spot[8][4];
     for (int i = 0; i < GFX_MAX_LIGHTS; ++i) {
         if (!s->lightOn[i]) continue;
         const GfxLight& l = s->lights[i];
@@ -545,6 +396,8 @@ void UniformsApply(GfxDevice* d, FixedState* s, Program& p, uint32_t fvf) {
         std::memcpy(amb[n], &l.ambient.r, 16);
         std::memcpy(pos[n], &l.position.x, 12);
         std::memcpy(dir[n], &l.direction.x, 12);
+        PointMove(view, l.position, posView[n]);
+        DirectionMove(view, l.direction, dirView[n]);
         att[n][0] = l.range > 0 ? l.range : 1e30f;
         att[n][1] = l.attenuation0;
         att[n][2] = l.attenuation1;
@@ -555,46 +408,58 @@ void UniformsApply(GfxDevice* d, FixedState* s, Program& p, uint32_t fvf) {
         spot[n][3] = 0;
         ++n;
     }
-    glUniform1i(p.L("uLightCount"), n);
+    i1(GFU_LIGHTCOUNT, n);
     if (n) {
-        glUniform1iv(p.L("uLType"), n, types);
-        glUniform4fv(p.L("uLDiffuse"), n, &dif[0][0]);
-        glUniform4fv(p.L("uLSpecular"), n, &spe[0][0]);
-        glUniform4fv(p.L("uLAmbient"), n, &amb[0][0]);
-        glUniform3fv(p.L("uLPos"), n, &pos[0][0]);
-        glUniform3fv(p.L("uLDir"), n, &dir[0][0]);
-        glUniform4fv(p.L("uLAtt"), n, &att[0][0]);
-        glUniform4fv(p.L("uLSpot"), n, &spot[0][0]);
+        GfxFixedProgram_Put(p, GFU_LTYPE, types, 4 * (size_t)n, [&](GLint l) { glUniform1iv(l, n, types); });
+        v4(GFU_LDIFFUSE, &dif[0][0], n);
+        v4(GFU_LSPECULAR, &spe[0][0], n);
+        v4(GFU_LAMBIENT, &amb[0][0], n);
+        v3(GFU_LPOS, &pos[0][0], n);
+        v3(GFU_LDIR, &dir[0][0], n);
+        v3(GFU_LPOSVIEW, &posView[0][0], n);
+        v3(GFU_LDIRVIEW, &dirView[0][0], n);
+        v4(GFU_LATT, &att[0][0], n);
+        v4(GFU_LSPOT, &spot[0][0], n);
     }
-    bool fog = rs[GFX_RS_FOGENABLE] != 0;
-    glUniform1i(p.L("uFogOn"), fog ? 1 : 0);
-    glUniform1i(p.L("uFogVertexMode"), (GLint)rs[GFX_RS_FOGVERTEXMODE]);
-    glUniform1i(p.L("uFogTableMode"), (GLint)rs[GFX_RS_FOGTABLEMODE]);
-    glUniform3f(p.L("uFogParams"), AsFloat(rs[GFX_RS_FOGSTART]), AsFloat(rs[GFX_RS_FOGEND]), AsFloat(rs[GFX_RS_FOGDENSITY]));
+    i1(GFU_PRETRANSFORMED, (fvf & GFX_FVF_POSITION_MASK) == GFX_FVF_XYZRHW ? 1 : 0);
+    i1(GFU_HASNORMAL, (fvf & GFX_FVF_NORMAL) ? 1 : 0);
+    i1(GFU_HASDIFFUSE, (fvf & GFX_FVF_DIFFUSE) ? 1 : 0);
+    i1(GFU_HASSPECULAR, (fvf & GFX_FVF_SPECULAR) ? 1 : 0);
+    i1(GFU_LIGHTING, rs[GFX_RS_LIGHTING] ? 1 : 0);
+    i1(GFU_NORMALIZE, rs[GFX_RS_NORMALIZENORMALS] ? 1 : 0);
+    i1(GFU_SPECULARON, rs[GFX_RS_SPECULARENABLE] ? 1 : 0);
+    i1(GFU_COLORVERTEX, rs[GFX_RS_COLORVERTEX] ? 1 : 0);
+    i1(GFU_DIFFSRC, (GLint)rs[GFX_RS_DIFFUSEMATERIALSOURCE]);
+    i1(GFU_AMBSRC, (GLint)rs[GFX_RS_AMBIENTMATERIALSOURCE]);
+    i1(GFU_SPECSRC, (GLint)rs[GFX_RS_SPECULARMATERIALSOURCE]);
+    i1(GFU_EMISSRC, (GLint)rs[GFX_RS_EMISSIVEMATERIALSOURCE]);
+    i1(GFU_FOGON, rs[GFX_RS_FOGENABLE] ? 1 : 0);
+    i1(GFU_FOGVERTEXMODE, (GLint)rs[GFX_RS_FOGVERTEXMODE]);
+    i1(GFU_FOGTABLEMODE, (GLint)rs[GFX_RS_FOGTABLEMODE]);
+    float fog[3] = {AsFloat(rs[GFX_RS_FOGSTART]), AsFloat(rs[GFX_RS_FOGEND]), AsFloat(rs[GFX_RS_FOGDENSITY])};
+    v3(GFU_FOGPARAMS, fog);
     Colour(rs[GFX_RS_FOGCOLOR], c);
-    glUniform4fv(p.L("uFogColor"), 1, c);
+    v4(GFU_FOGCOLOR, c);
     Colour(rs[GFX_RS_TEXTUREFACTOR], c);
-    glUniform4fv(p.L("uTFactor"), 1, c);
-    glUniform1i(p.L("uAlphaTest"), rs[GFX_RS_ALPHATESTENABLE] ? 1 : 0);
-    glUniform1i(p.L("uAlphaFunc"), (GLint)rs[GFX_RS_ALPHAFUNC]);
-    glUniform1f(p.L("uAlphaRef"), (float)(rs[GFX_RS_ALPHAREF] & 0xFF));
-    glUniform1f(p.L("uPointSize"), AsFloat(rs[GFX_RS_POINTSIZE]));
-    const char* cop[2] = {"uColorOp0", "uColorOp1"};
-    const char* aop[2] = {"uAlphaOp0", "uAlphaOp1"};
-    const char* has[2] = {"uHasTex0", "uHasTex1"};
-    const char* idx[2] = {"uTexIndex0", "uTexIndex1"};
+    v4(GFU_TFACTOR, c);
+    i1(GFU_ALPHATEST, rs[GFX_RS_ALPHATESTENABLE] ? 1 : 0);
+    i1(GFU_ALPHAFUNC, (GLint)rs[GFX_RS_ALPHAFUNC]);
+    f1(GFU_ALPHAREF, (float)(rs[GFX_RS_ALPHAREF] & 0xFF));
+    f1(GFU_POINTSIZE, AsFloat(rs[GFX_RS_POINTSIZE]));
     for (int i = 0; i < GFX_MAX_STAGES; ++i) {
         const uint32_t* t = s->tss[i];
-        glUniform3i(p.L(cop[i]), (GLint)t[GFX_TSS_COLOROP], (GLint)t[GFX_TSS_COLORARG1], (GLint)t[GFX_TSS_COLORARG2]);
-        glUniform3i(p.L(aop[i]), (GLint)t[GFX_TSS_ALPHAOP], (GLint)t[GFX_TSS_ALPHAARG1], (GLint)t[GFX_TSS_ALPHAARG2]);
-        glUniform1i(p.L(idx[i]), (GLint)(t[GFX_TSS_TEXCOORDINDEX] & 0xFFFF));
+        GLint cop[3] = {(GLint)t[GFX_TSS_COLOROP], (GLint)t[GFX_TSS_COLORARG1], (GLint)t[GFX_TSS_COLORARG2]};
+        GLint aop[3] = {(GLint)t[GFX_TSS_ALPHAOP], (GLint)t[GFX_TSS_ALPHAARG1], (GLint)t[GFX_TSS_ALPHAARG2]};
+        i3(GFU_COLOROP0 + i, cop);
+        i3(GFU_ALPHAOP0 + i, aop);
+        i1(GFU_TEXINDEX0 + i, (GLint)(t[GFX_TSS_TEXCOORDINDEX] & 0xFFFF));
         GfxTexture* tex = s->textures[i];
         unsigned name = tex ? Gfx_TextureName(tex) : 0;
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, name);
         glBindSampler((GLuint)i, s->samplers[i]);
         SamplerApply(s, i);
-        glUniform1i(p.L(has[i]), name ? 1 : 0);
+        i1(GFU_HASTEX0 + i, name ? 1 : 0);
     }
     glActiveTexture(GL_TEXTURE0);
 }
@@ -734,13 +599,12 @@ GLenum ModeGl(int type) {
 }
 
 // Everything a draw needs except the vertex data.
-FixedState* DrawBegin(GfxDevice* d, uint32_t fvf) {
+FixedState* DrawBegin(GfxDevice* d, uint32_t fvf, int type) {
     FixedState* s = State(d);
     GlObjectsMake(s);
     GlStateApply(d, s);
-    Program& p = s->overrideProgram ? s->overrideLocations
-                                    : s->programs[s->rs[GFX_RS_SHADEMODE] == GFX_SHADE_FLAT ? 1 : 0];
-    glUseProgram(p.id);
+    GfxFixedProgram* p = s->overrideProgram ? &s->overrideLocations : ProgramFor(s, KeyMake(s, fvf, type));
+    glUseProgram(p->id);
     UniformsApply(d, s, p, fvf);
     if (s->overrideProgram && s->overrideBind) s->overrideBind(s->overrideContext);
     glBindVertexArray(s->vao);
@@ -750,6 +614,35 @@ FixedState* DrawBegin(GfxDevice* d, uint32_t fvf) {
 void DrawEnd() {
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+// Copies `bytes` into the stream buffer (bound to `target` on return) and gives their offset. Earlier
+// parts may still be read by draws in flight, so the copy never waits for them; a full buffer is given
+// fresh storage (the driver keeps the old one until its draws are done).
+size_t StreamWrite(StreamBuffer* b, GLenum target, const void* data, size_t bytes) {
+    if (!b->name) glGenBuffers(1, &b->name);
+    glBindBuffer(target, b->name);
+    size_t at = (b->offset + 63) & ~(size_t)63;
+    if (bytes > b->capacity) {
+        size_t capacity = 4u << 20;
+        while (capacity < bytes) capacity *= 2;
+        b->capacity = capacity;
+        glBufferData(target, (GLsizeiptr)capacity, nullptr, GL_STREAM_DRAW);
+        at = 0;
+    } else if (at + bytes > b->capacity) {
+        glBufferData(target, (GLsizeiptr)b->capacity, nullptr, GL_STREAM_DRAW);
+        at = 0;
+    }
+    void* out = glMapBufferRange(target, (GLintptr)at, (GLsizeiptr)bytes,
+                                 GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (out) {
+        std::memcpy(out, data, bytes);
+        glUnmapBuffer(target);
+    } else {
+        glBufferSubData(target, (GLintptr)at, (GLsizeiptr)bytes, data);
+    }
+    b->offset = at + bytes;
+    return at;
 }
 
 GLuint BufferName(GfxBufferRec* b) {
@@ -773,8 +666,7 @@ void GfxFixed_ProgramOverrideSet(GfxDevice* d, unsigned program, void (*bind)(vo
     if (!d) return;
     FixedState* s = State(d);
     // A program name may be reused once its effect is gone, so its locations are looked up afresh.
-    s->overrideLocations.id = program;
-    s->overrideLocations.loc.clear();
+    GfxFixedProgram_Locate(&s->overrideLocations, program, false);
     s->overrideProgram = program;
     s->overrideBind = bind;
     s->overrideContext = context;
@@ -884,10 +776,9 @@ int Gfx_FvfStride(uint32_t fvf) {
 int Gfx_DrawPrimitiveUP(GfxDevice* d, int type, int primitiveCount, const void* vertices, int stride) {
     int count = VertexCount(type, primitiveCount);
     if (!d || !vertices || count <= 0 || stride <= 0) return GFX_ERR_INVALIDCALL;
-    FixedState* s = DrawBegin(d, LayoutFvf(State(d)));
-    glBindBuffer(GL_ARRAY_BUFFER, s->vbo);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)count * stride, vertices, GL_STREAM_DRAW);
-    LayoutBind(s, stride, 0);
+    FixedState* s = DrawBegin(d, LayoutFvf(State(d)), type);
+    size_t at = StreamWrite(&s->vertexStream, GL_ARRAY_BUFFER, vertices, (size_t)count * (size_t)stride);
+    LayoutBind(s, stride, at);
     glDrawArrays(ModeGl(type), 0, count);
     DrawEnd();
     return GFX_OK;
@@ -897,14 +788,12 @@ int Gfx_DrawIndexedPrimitiveUP(GfxDevice* d, int type, int minIndex, int vertexC
                                const void* indices, int indexFormat, const void* vertices, int stride) {
     int count = VertexCount(type, primitiveCount);
     if (!d || !vertices || !indices || count <= 0 || stride <= 0 || vertexCount <= 0) return GFX_ERR_INVALIDCALL;
-    FixedState* s = DrawBegin(d, LayoutFvf(State(d)));
+    FixedState* s = DrawBegin(d, LayoutFvf(State(d)), type);
     int isize = indexFormat == GFX_FMT_INDEX32 ? 4 : 2;
-    glBindBuffer(GL_ARRAY_BUFFER, s->vbo);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(minIndex + vertexCount) * stride, vertices, GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s->ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)count * isize, indices, GL_STREAM_DRAW);
-    LayoutBind(s, stride, 0);
-    glDrawElements(ModeGl(type), count, isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+    size_t vat = StreamWrite(&s->vertexStream, GL_ARRAY_BUFFER, vertices, (size_t)(minIndex + vertexCount) * (size_t)stride);
+    size_t iat = StreamWrite(&s->indexStream, GL_ELEMENT_ARRAY_BUFFER, indices, (size_t)count * (size_t)isize);
+    LayoutBind(s, stride, vat);
+    glDrawElements(ModeGl(type), count, isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, (const void*)iat);
     DrawEnd();
     return GFX_OK;
 }
@@ -985,7 +874,7 @@ int Gfx_DrawPrimitive(GfxDevice* d, int type, int startVertex, int primitiveCoun
     if (!vb || count <= 0 || s->streamStride <= 0 || startVertex < 0 ||
         (size_t)s->streamOffset + (size_t)(startVertex + count) * s->streamStride > vb->data.size())
         return GFX_ERR_INVALIDCALL;
-    DrawBegin(d, LayoutFvf(s));
+    DrawBegin(d, LayoutFvf(s), type);
     glBindBuffer(GL_ARRAY_BUFFER, BufferName(vb));
     LayoutBind(s, s->streamStride, (size_t)s->streamOffset);
     glDrawArrays(ModeGl(type), startVertex, count);
@@ -1004,7 +893,7 @@ int Gfx_DrawIndexedPrimitive(GfxDevice* d, int type, int baseVertex, int, int ve
     if (!vb || !ib || count <= 0 || vertexCount <= 0 || startIndex < 0 || s->streamStride <= 0 ||
         (size_t)(startIndex + count) * isize > ib->data.size())
         return GFX_ERR_INVALIDCALL;
-    DrawBegin(d, LayoutFvf(s));
+    DrawBegin(d, LayoutFvf(s), type);
     glBindBuffer(GL_ARRAY_BUFFER, BufferName(vb));
     LayoutBind(s, s->streamStride, (size_t)s->streamOffset);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, BufferName(ib));
@@ -1044,12 +933,15 @@ void GfxFixed_DeviceRelease(GfxDevice* d) {
     auto it = g_states.find(d);
     if (it == g_states.end()) return;
     FixedState* s = it->second;
-    for (auto& p : s->programs)
-        if (p.id) glDeleteProgram(p.id);
+    for (auto& [key, p] : s->programs) {
+        if (p->id) glDeleteProgram(p->id);
+        delete p;
+    }
+    s->programs.clear();
     if (s->vao) {
         glDeleteVertexArrays(1, &s->vao);
-        glDeleteBuffers(1, &s->vbo);
-        glDeleteBuffers(1, &s->ibo);
+        if (s->vertexStream.name) glDeleteBuffers(1, &s->vertexStream.name);
+        if (s->indexStream.name) glDeleteBuffers(1, &s->indexStream.name);
         glDeleteSamplers(GFX_MAX_STAGES, s->samplers);
     }
     for (GfxTexture*& t : s->textures) {

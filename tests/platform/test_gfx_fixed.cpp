@@ -192,6 +192,139 @@ TEST_F(FixedTest, BufferDrawsMatchUserMemoryDraws) {
     Gfx_BufferRelease(ib);
 }
 
+// Each pair of states draws the same rectangle differently; drawing them in turns must give each its own
+// result every time (a program or a value kept from the other state would show here).
+TEST_F(FixedTest, StatesThatDrawDifferentlyKeepTheirOwnResultsInTurns) {
+    struct Case {
+        const char* what;
+        void (*set)(GfxDevice* d, bool second);
+        uint32_t first, second;
+    } cases[] = {
+        {"fog", [](GfxDevice* d, bool on) {
+             Gfx_RenderStateSet(d, GFX_RS_FOGENABLE, on);
+             Gfx_RenderStateSet(d, GFX_RS_FOGCOLOR, 0xFF0000FFu);
+             Gfx_RenderStateSet(d, GFX_RS_FOGTABLEMODE, GFX_FOG_LINEAR);
+             float start = 0, end = 0.5f;   // depth 0.5 is fully fogged
+             uint32_t a, b;
+             std::memcpy(&a, &start, 4);
+             std::memcpy(&b, &end, 4);
+             Gfx_RenderStateSet(d, GFX_RS_FOGSTART, a);
+             Gfx_RenderStateSet(d, GFX_RS_FOGEND, b);
+         }, 0xFF0000u, 0x0000FFu},
+        {"stage argument", [](GfxDevice* d, bool factor) {
+             Gfx_TextureStageStateSet(d, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+             Gfx_TextureStageStateSet(d, 0, GFX_TSS_COLORARG1, factor ? GFX_TA_TFACTOR : GFX_TA_DIFFUSE);
+             Gfx_RenderStateSet(d, GFX_RS_TEXTUREFACTOR, 0xFF00FF00u);
+         }, 0xFF0000u, 0x00FF00u},
+        {"complement", [](GfxDevice* d, bool complement) {
+             Gfx_TextureStageStateSet(d, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+             Gfx_TextureStageStateSet(d, 0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE | (complement ? GFX_TA_COMPLEMENT : 0));
+         }, 0xFF0000u, 0x00FFFFu},
+        {"alpha test", [](GfxDevice* d, bool less) {
+             Gfx_RenderStateSet(d, GFX_RS_ALPHATESTENABLE, 1);
+             Gfx_RenderStateSet(d, GFX_RS_ALPHAREF, 0x80);
+             Gfx_RenderStateSet(d, GFX_RS_ALPHAFUNC, less ? GFX_CMP_LESS : GFX_CMP_GREATER);
+         }, 0xFF0000u, 0x000000u},
+        {"lighting", [](GfxDevice* d, bool lit) {
+             Gfx_RenderStateSet(d, GFX_RS_LIGHTING, lit);
+             Gfx_RenderStateSet(d, GFX_RS_AMBIENT, 0xFF00FF00u);
+             GfxMaterial m{};
+             m.ambient = {1, 1, 1, 1};
+             Gfx_MaterialSet(d, &m);
+             Gfx_RenderStateSet(d, GFX_RS_AMBIENTMATERIALSOURCE, GFX_MCS_MATERIAL);
+         }, 0xFF0000u, 0x00FF00u},
+    };
+    Gfx_RenderStateSet(dev, GFX_RS_CULLMODE, GFX_CULL_NONE);
+    CVertex v[4] = {{-1, 1, 0.5f, 0xFFFF0000u}, {1, 1, 0.5f, 0xFFFF0000u}, {-1, -1, 0.5f, 0xFFFF0000u},
+                    {1, -1, 0.5f, 0xFFFF0000u}};
+    Gfx_FvfSet(dev, GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+    Gfx_RenderStateSet(dev, GFX_RS_ZENABLE, 0);
+    for (const Case& c : cases) {
+        for (int turn = 0; turn < 4; ++turn) {
+            bool second = turn % 2 == 1;
+            Gfx_Clear(dev, GFX_CLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            c.set(dev, second);
+            ASSERT_EQ(Gfx_DrawPrimitiveUP(dev, GFX_PT_TRIANGLESTRIP, 2, v, sizeof(CVertex)), GFX_OK);
+            EXPECT_EQ(Pixel(W / 2, H / 2), second ? c.second : c.first) << c.what << ", turn " << turn;
+        }
+        GfxFixed_DeviceReset(dev);
+        Gfx_RenderStateSet(dev, GFX_RS_CULLMODE, GFX_CULL_NONE);
+        Gfx_RenderStateSet(dev, GFX_RS_LIGHTING, 0);
+        Gfx_RenderStateSet(dev, GFX_RS_ZENABLE, 0);
+        Gfx_FvfSet(dev, GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+    }
+}
+
+// A value changed between draws of one state reaches the next draw, and so does the old value again.
+TEST_F(FixedTest, ChangedValuesReachEveryDrawOfTheSameState) {
+    Gfx_RenderStateSet(dev, GFX_RS_CULLMODE, GFX_CULL_NONE);
+    Gfx_TextureStageStateSet(dev, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG1);
+    Gfx_TextureStageStateSet(dev, 0, GFX_TSS_COLORARG1, GFX_TA_TFACTOR);
+    const uint32_t factors[] = {0xFFFF0000u, 0xFF00FF00u, 0xFFFF0000u, 0xFF0000FFu};
+    for (int i = 0; i < 4; ++i) {
+        Gfx_RenderStateSet(dev, GFX_RS_TEXTUREFACTOR, factors[i]);
+        Rect((float)(i * 10), 0, (float)(i * 10 + 8), 8, 0xFFFFFFFFu);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Pixel(i * 10 + 4, 4), factors[i] & 0xFFFFFFu) << i;
+    // The same for the world matrix: each rectangle lands where its own matrix puts it.
+    Gfx_TextureStageStateSet(dev, 0, GFX_TSS_COLORARG1, GFX_TA_DIFFUSE);
+    Gfx_FvfSet(dev, GFX_FVF_XYZ | GFX_FVF_DIFFUSE);
+    CVertex v[4] = {{-0.1f, 0.1f, 0.5f, 0xFFFFFF00u}, {0.1f, 0.1f, 0.5f, 0xFFFFFF00u},
+                    {-0.1f, -0.1f, 0.5f, 0xFFFFFF00u}, {0.1f, -0.1f, 0.5f, 0xFFFFFF00u}};
+    const float xs[] = {-0.5f, 0.5f, -0.5f};
+    const float ys[] = {-0.5f, -0.5f, 0.5f};
+    for (int i = 0; i < 3; ++i) {
+        Mat4 world = Identity();
+        world.m[3][0] = xs[i];
+        world.m[3][1] = ys[i];
+        Gfx_TransformSet(dev, GFX_TS_WORLD, &world);
+        Gfx_DrawPrimitiveUP(dev, GFX_PT_TRIANGLESTRIP, 2, v, sizeof(CVertex));
+    }
+    EXPECT_EQ(Pixel(W / 4, H * 3 / 4), 0xFFFF00u);
+    EXPECT_EQ(Pixel(W * 3 / 4, H * 3 / 4), 0xFFFF00u);
+    EXPECT_EQ(Pixel(W / 4, H / 4), 0xFFFF00u);
+    EXPECT_EQ(Pixel(W * 3 / 4, H / 4), 0x000000u);
+}
+
+// Draws from user memory larger than the stream buffer, one after another before anything is read back:
+// every draw keeps its own vertices and indices.
+TEST_F(FixedTest, LargeUserMemoryDrawsKeepTheirOwnData) {
+    Gfx_RenderStateSet(dev, GFX_RS_CULLMODE, GFX_CULL_NONE);
+    Gfx_TextureStageStateSet(dev, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG2);
+    Gfx_FvfSet(dev, GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+    const int tris = 80000;   // 6.7 MB of vertices a draw
+    std::vector<TLVertex> v((size_t)tris * 3);
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int k = 0; k < 3; ++k) {
+        float x0 = (float)(k * 20), x1 = x0 + 10;
+        for (auto& q : v) q = {x0, 0, 0.5f, 1, colours[k], 0, 0};   // zero-area after the first two
+        TLVertex quad[6] = {{x0, 0, 0.5f, 1, colours[k], 0, 0}, {x1, 0, 0.5f, 1, colours[k], 0, 0},
+                            {x0, 10, 0.5f, 1, colours[k], 0, 0}, {x0, 10, 0.5f, 1, colours[k], 0, 0},
+                            {x1, 0, 0.5f, 1, colours[k], 0, 0}, {x1, 10, 0.5f, 1, colours[k], 0, 0}};
+        std::memcpy(v.data() + (size_t)(tris - 2) * 3, quad, sizeof quad);
+        ASSERT_EQ(Gfx_DrawPrimitiveUP(dev, GFX_PT_TRIANGLELIST, tris, v.data(), sizeof(TLVertex)), GFX_OK);
+    }
+    // Indexed: many small draws that run through the stream buffers several times.
+    TLVertex quad[4] = {{0, 20, 0.5f, 1, 0, 0, 0}, {4, 20, 0.5f, 1, 0, 0, 0}, {0, 24, 0.5f, 1, 0, 0, 0},
+                        {4, 24, 0.5f, 1, 0, 0, 0}};
+    std::vector<uint16_t> idx(30000, 0);   // degenerate but for the first two triangles
+    const uint16_t first[6] = {0, 1, 2, 2, 1, 3};
+    std::memcpy(idx.data(), first, sizeof first);
+    for (int k = 0; k < 300; ++k) {
+        TLVertex q[4];
+        for (int c = 0; c < 4; ++c) {
+            q[c] = quad[c];
+            q[c].x += (float)(k % 12) * 5;
+            q[c].colour = 0xFF000000u | (uint32_t)(k + 1);
+        }
+        ASSERT_EQ(Gfx_DrawIndexedPrimitiveUP(dev, GFX_PT_TRIANGLELIST, 0, 4, 10000, idx.data(), GFX_FMT_INDEX16, q,
+                                             sizeof(TLVertex)),
+                  GFX_OK);
+    }
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Pixel(k * 20 + 5, 5), colours[k] & 0xFFFFFFu) << k;
+    for (int k = 288; k < 300; ++k) EXPECT_EQ(Pixel((k % 12) * 5 + 2, 22), (uint32_t)(k + 1)) << k;
+}
+
 }  // namespace
 
 namespace {
