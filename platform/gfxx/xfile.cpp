@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -189,13 +190,70 @@ private:
         if (c == '/') return ++pos_, Tok{TK_OTHER, {}, 0};
         size_t start = pos_;
         while (pos_ < size_ && !Separator(p_[pos_])) ++pos_;
-        std::string word((const char*)p_ + start, pos_ - start);
-        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-            char* end = nullptr;
-            double d = std::strtod(word.c_str(), &end);
-            if (end && *end == 0 && end != word.c_str()) return Tok{TK_NUMBER, {}, d};
+        const char* word = (const char*)p_ + start;
+        const char* end = (const char*)p_ + pos_;
+        double d;
+        if (((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') && Number(word, end, &d))
+            return Tok{TK_NUMBER, {}, d};
+        return Tok{TK_NAME, std::string(word, end), 0};
+    }
+
+    // The whole word as a number, read in place. Most words of a file are short decimals: a mantissa of up
+    // to 15 digits scaled by a power of ten up to 1e22 is exact in a double on both sides, so one multiply
+    // or divide gives the correctly rounded value, as strtod does. Longer ones go through from_chars, and
+    // the forms it leaves (a plus sign, hexadecimal, values out of range) through strtod, so every word
+    // reads as strtod would read it.
+    static bool Number(const char* word, const char* end, double* out) {
+        if (ShortDecimal(word, end, out)) return true;
+        const char* at = word;
+        if (*at == '+' && end - at > 1 && ((at[1] >= '0' && at[1] <= '9') || at[1] == '.')) ++at;
+        std::from_chars_result r = std::from_chars(at, end, *out);
+        if (r.ec == std::errc() && r.ptr == end) return true;
+        std::string copy(word, end);
+        char* stop = nullptr;
+        *out = std::strtod(copy.c_str(), &stop);
+        return stop && *stop == 0 && stop != copy.c_str();
+    }
+
+    static bool ShortDecimal(const char* p, const char* end, double* out) {
+        static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        uint64_t mantissa = 0;
+        int digits = 0, scale = 0;
+        bool any = false;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+            if (digits || *p != '0') ++digits;
+            mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+            if (digits > 15) return false;
         }
-        return Tok{TK_NAME, std::move(word), 0};
+        if (p < end && *p == '.') {
+            for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+                if (digits || *p != '0') ++digits;
+                mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+                --scale;
+                if (digits > 15) return false;
+            }
+        }
+        if (!any) return false;
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool down = p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+')) ++p;
+            if (p == end) return false;
+            int e = 0;
+            for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+                e = e * 10 + (*p - '0');
+                if (e > 1000) return false;
+            }
+            scale += down ? -e : e;
+        }
+        if (p != end || scale < -22 || scale > 22) return false;
+        double v = (double)mantissa;
+        v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
+        *out = negative ? -v : v;
+        return true;
     }
 };
 
