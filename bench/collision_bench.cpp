@@ -92,9 +92,8 @@ BENCHMARK(BM_StepEveryPolygon)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     MapMake();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter reporter(true);
+    BenchRun(argc, argv, &reporter, 7);
     if (reporter.Has("BM_StepGrid", "BM_StepEveryPolygon"))
         std::printf("one step: %.3f ms with the grid, %.3f ms visiting every polygon: %.1fx faster (goal at least 10x)\n",
                     reporter.times["BM_StepGrid"] / 10000.0, reporter.times["BM_StepEveryPolygon"] / 10000.0,

@@ -89,9 +89,8 @@ BENCHMARK(BM_PlainKernel)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
     ModelMake();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter reporter(true);
+    BenchRun(argc, argv, &reporter, 7);
     if (reporter.Has("BM_ModelSkin", "BM_PlainKernel")) {
         double ours = kVertices / reporter.times["BM_ModelSkin"];   // vertices per microsecond
         std::printf("Model3_Skin: %.1f M vertices/s; speed / plain loop: %.2fx (goal at least 0.9x)\n", ours,

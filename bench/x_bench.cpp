@@ -125,8 +125,8 @@ void BM_ImportAssimp(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_ParseOurs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ParseAssimp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParseOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ParseAssimp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportOurs)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ImportAssimp)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -144,9 +144,8 @@ int main(int argc, char** argv) {
     }
     g_big.assign(big.begin(), big.end());
     std::printf("parse file: %.1f MB; import file: %.1f MB\n", big.size() / 1e6, field.size() / 1e6);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter reporter(true);
+    BenchRun(argc, argv, &reporter, 7);
     if (reporter.Has("BM_ParseOurs", "BM_ParseAssimp"))
         std::printf("text parse: speed / assimp's: %.2fx (goal at least 2x)\n", reporter.Ratio("BM_ParseAssimp", "BM_ParseOurs"));
     if (reporter.Has("BM_ImportOurs", "BM_ImportAssimp"))

@@ -206,6 +206,22 @@ POLY_KEY PolyKey(const Model3* ground, int ip, int nv, int nn, const Vec3& off) 
     return key;
 }
 
+// PolyKey(ground, ip, ...) == key, without making the key.
+bool PolyKeySame(const Model3* ground, int ip, int nv, int nn, const Vec3& off, const POLY_KEY& key) {
+    const MODEL3_POLYGON& poly = ground->polygons[(size_t)ip];
+    int corners = poly.cornerCount;
+    bool valid = corners >= 3 && corners <= 4 && poly.corners[0].normal >= 0 && poly.corners[0].normal < nn;
+    for (int k = 0; k < corners && valid; ++k) valid = poly.corners[k].vertex >= 0 && poly.corners[k].vertex < nv;
+    if (!valid) return key.vertex < 0;
+    if (key.vertex != poly.corners[0].vertex || key.corners != corners) return false;
+    for (int k = 0; k < corners; ++k) {
+        const Vec3& v = ground->positions[(size_t)poly.corners[k].vertex];
+        const float p[3] = {v.x + off.x, v.y + off.y, v.z + off.z};
+        if (std::memcmp(p, key.p[k], sizeof p) != 0) return false;
+    }
+    return true;
+}
+
 bool Indexed(const POLY_KEY& k) { return k.vertex >= 0 && std::isfinite(k.p[0][0]) && std::isfinite(k.p[0][2]); }
 
 // The cell column (or row) of a coordinate; monotonic, so a range of coordinates maps onto a range of cells.
@@ -266,7 +282,7 @@ POLY_GRID& GridFor(const MAP3_DATA* map, const Model3* ground, int groundId, con
     const int nv = (int)ground->positions.size();
     const int nn = (int)ground->normals.size();
     bool same = g.model == ground && g.modelId == groundId && (int)g.keys.size() == polys;
-    for (int ip = 0; ip < polys && same; ++ip) same = PolyKey(ground, ip, nv, nn, off) == g.keys[(size_t)ip];
+    for (int ip = 0; ip < polys && same; ++ip) same = PolyKeySame(ground, ip, nv, nn, off, g.keys[(size_t)ip]);
     if (!same) {
         g.model = ground;
         g.modelId = groundId;
@@ -376,9 +392,9 @@ void Chara_MapCollision(MAP3_DATA* map) {
             if (!Colliding(b)) continue;
             Vec3 v = {a->position.x - b->position.x, 0.0f, a->position.z - b->position.z};
             float d = std::sqrt(v.x * v.x + v.z * v.z);
-            Vec3 n = Normalized(v);
             float reach = r + ModelRadius(b);
             if (reach > d) {
+                Vec3 n = Normalized(v);
                 float s = (reach - d) * 0.1f;
                 a->pushOffset.x += n.x * s;
                 a->pushOffset.z += n.z * s;
@@ -425,15 +441,18 @@ void Chara_MapCollision(MAP3_DATA* map) {
                 const int ip = near ? (*near)[(size_t)ic] : ic;
                 const MODEL3_POLYGON& poly = ground->polygons[(size_t)ip];
                 int corners = poly.cornerCount;
-                if (corners < 3 || corners > 4) continue;
-                bool valid = poly.corners[0].normal >= 0 && poly.corners[0].normal < nn;
-                for (int k = 0; k < corners && valid; ++k)
-                    valid = poly.corners[k].vertex >= 0 && poly.corners[k].vertex < nv;
-                if (!valid) continue;
-                const Vec3& first = ground->positions[(size_t)poly.corners[0].vertex];
-                if (!(std::fabs(first.x + off.x - a->position.x) < kProximity &&
-                      std::fabs(first.z + off.z - a->position.z) < kProximity))
-                    continue;
+                // The grid hands out only polygons that pass these tests (their keys are this step's).
+                if (!near) {
+                    if (corners < 3 || corners > 4) continue;
+                    bool valid = poly.corners[0].normal >= 0 && poly.corners[0].normal < nn;
+                    for (int k = 0; k < corners && valid; ++k)
+                        valid = poly.corners[k].vertex >= 0 && poly.corners[k].vertex < nv;
+                    if (!valid) continue;
+                    const Vec3& first = ground->positions[(size_t)poly.corners[0].vertex];
+                    if (!(std::fabs(first.x + off.x - a->position.x) < kProximity &&
+                          std::fabs(first.z + off.z - a->position.z) < kProximity))
+                        continue;
+                }
                 const Vec3& n = ground->normals[(size_t)poly.corners[0].normal];
                 for (int k = 0; k + 2 < corners && !found; ++k) {
                     float hit[3];
