@@ -1,6 +1,6 @@
 // ZQP load and save of a full-size model (260,000 vertices, 65,000 quads in one group) against one plain
-// read and one plain write of the same bytes, in the same run; prints the two ratios (goal: within 3x).
-#include <benchmark/benchmark.h>
+// read and one plain write of the same bytes, in the same run; prints the ratios (goals: load within 3x,
+// save of an unchanged model within 2.5x). A save after a change pays the geometry build as well.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,15 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "lib/core/binary_io.h"
 #include "lib/model/model3.h"
 #include "lib/model/zqp_file.h"
 
 const char* AppTitle = "zqp_bench";
-void Library::App_Frame() {}
-void Library::App_SceneDraw() {}
-void Library::App_OverlayDraw() {}
-int App_WndMsg(WinHandle, unsigned, WinParam, WinLong) { return 0; }
 
 namespace {
 
@@ -104,19 +101,6 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZqpSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Keeps each benchmark's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            std::string name = r.benchmark_name();
-            times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,7 +124,7 @@ int main(int argc, char** argv) {
     if (t.count("BM_ZqpLoad") && t.count("BM_PlainRead"))
         std::printf("load / plain read into a kept buffer: %.2fx\n", t["BM_ZqpLoad"] / t["BM_PlainRead"]);
     if (t.count("BM_ZqpSave") && t.count("BM_PlainWrite"))
-        std::printf("save / plain write: %.2fx (goal within 3x)\n", t["BM_ZqpSave"] / t["BM_PlainWrite"]);
+        std::printf("save / plain write: %.2fx (goal within 2.5x)\n", t["BM_ZqpSave"] / t["BM_PlainWrite"]);
     Model3_AllRelease();
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);

@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(cmake g++ ninja-build ccache pkg-config libsdl2-dev libepoxy-dev libgl1-mesa-dri libimgui-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-dejavu-core libfluidsynth-dev timgm6mb-soundfont
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev zlib1g-dev libgtest-dev
-  libbenchmark-dev ffmpeg clang libfuzzer-14-dev)
+  libbenchmark-dev ffmpeg clang libfuzzer-14-dev libassimp-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -142,6 +142,62 @@ Vec3 Model3_SkinPoint(const MODEL3_RENDER* r, int boneCount, MODEL3_VERTEX_SKIN*
     return BoneApply(r, s->bone1, v);
 }
 
+namespace {
+
+// One bone as the vertex loop reads it: the rest translation and the animated matrix's three used columns
+// side by side, so a vertex costs no call and no pose lookup.
+struct BONE_XFORM {
+    float rest[3];
+    float m[4][3];
+};
+
+inline Vec3 BoneXformApply(const BONE_XFORM& b, const Vec3& v) {
+    float x = v.x - b.rest[0], y = v.y - b.rest[1], z = v.z - b.rest[2];
+    // The same products summed in the same order as Vec3_Transform, so the results match it bit for bit.
+    return {x * b.m[0][0] + y * b.m[1][0] + z * b.m[2][0] + b.m[3][0],
+            x * b.m[0][1] + y * b.m[1][1] + z * b.m[2][1] + b.m[3][1],
+            x * b.m[0][2] + y * b.m[1][2] + z * b.m[2][2] + b.m[3][2]};
+}
+
+// Skins `count` vertices of the model's own arrays with the weight limit, exactly as Model3_SkinPoint
+// would one by one; false (nothing done) when a bone below `bones` has no pose entry, which the per-point
+// path handles.
+bool SkinVertices(const MODEL3_RENDER* r, int bones, MODEL3_VERTEX_SKIN* __restrict skin, const Vec3* __restrict in,
+                  Vec3* __restrict out, int count) {
+    // Indices at or above the bone count are repaired to 0, so a model without bones reads bone 0's entry.
+    int entries = std::max(bones, 1);
+    if (entries > (int)r->poses.size()) return false;
+    BONE_XFORM table[kModel3Bones];
+    for (int b = 0; b < entries; ++b) {
+        const MODEL3_BONE_POSE& pose = r->poses[(size_t)b];
+        for (int k = 0; k < 3; ++k) table[b].rest[k] = pose.rest.m[3][k];
+        for (int row = 0; row < 4; ++row)
+            for (int k = 0; k < 3; ++k) table[b].m[row][k] = pose.animated.m[row][k];
+    }
+    const unsigned limit = (unsigned)bones;
+    for (int v = 0; v < count; ++v) {
+        const MODEL3_VERTEX_SKIN s = skin[v];
+        const Vec3 p = in[v];
+        unsigned b1 = s.bone1, b2 = s.bone2;
+        if (b1 >= limit) skin[v].bone1 = 0, b1 = 0;
+        if (b2 >= limit) skin[v].bone2 = 0, b2 = 0;
+        const float w = s.weight;
+        if (w > 0 && w < 1) {
+            const Vec3 p1 = BoneXformApply(table[b1], p);
+            const Vec3 p2 = BoneXformApply(table[b2], p);
+            const float k = 1 - w;
+            out[v] = {p1.x + (p2.x - p1.x) * k, p1.y + (p2.y - p1.y) * k, p1.z + (p2.z - p1.z) * k};
+        } else {
+            if (w < 0) skin[v].weight = 0.0f;
+            else if (w > 1) skin[v].weight = 1.0f;
+            out[v] = BoneXformApply(table[b1], p);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Model3_Skin(Model3* m, int id) {
     if (!m || !m->animate) return false;
     MODEL3_RENDER* r = Model3Render_Get(id);
@@ -151,9 +207,11 @@ bool Model3_Skin(Model3* m, int id) {
     if (kind == 0 || kind == 1 || kind == 2 || kind == 6 || kind == 9) {
         int vc = std::clamp(m->vertexCount, 0, (int)std::min(m->positions.size(), m->skin.size()));
         Grow(m->skinnedPositions, (size_t)std::max(m->vertexCount, 0) + 1);
-        for (int v = 0; v < vc; ++v)
-            m->skinnedPositions[(size_t)v] = Model3_SkinPoint(r, bones, &m->skin[(size_t)v], m->positions[(size_t)v], true);
-        if (m->autoNormal == 1) {
+        if (!SkinVertices(r, bones, m->skin.data(), m->positions.data(), m->skinnedPositions.data(), vc))
+            for (int v = 0; v < vc; ++v)
+                m->skinnedPositions[(size_t)v] =
+                    Model3_SkinPoint(r, bones, &m->skin[(size_t)v], m->positions[(size_t)v], true);
+    if (m->autoNormal == 1) {
             if (m->normalMode == 0) {
                 NormalsBuild(m, m->skinnedPositions, false);
             } else if (m->normalMode == 1) {

@@ -46,7 +46,14 @@ std::string Utf8(const std::string& cp932) {
     return out.data();
 }
 
-float ColourByte(float unit) { return (float)std::clamp((int)(unit * 255.0f + 0.5f), 0, 255); }
+// A material colour of 0..1 as a byte value; a file's out-of-range value (1e30, infinity) is limited before
+// it becomes an integer, and NaN counts as 0.
+float ColourByte(float unit) {
+    float v = unit * 255.0f + 0.5f;
+    if (!(v >= 1.0f)) return 0.0f;
+    if (v >= 255.0f) return 255.0f;
+    return (float)(int)v;
+}
 }  // namespace
 
 // ---- public functions ----

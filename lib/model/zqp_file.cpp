@@ -941,19 +941,46 @@ size_t SaveSizeBound(const Model3* m) {
     return n + 64;
 }
 
+// Whether every group's geometry copy holds the entries its counts name, so that it can be written as
+// it stands.
+bool GeometryWritable(const Model3* m) {
+    for (int g = 0; g < m->groupCount; ++g) {
+        const MODEL3_GEOMETRY& geo = m->groups[(size_t)g].geometry;
+        size_t k = std::min({geo.positions.size(), geo.normals.size(), geo.colours.size(), geo.uvs.size(), geo.skin.size()});
+        if (geo.vertexCount < 0 || (size_t)geo.vertexCount > k || geo.polygonCount < 0 ||
+            (size_t)geo.polygonCount > geo.polygons.size())
+            return false;
+    }
+    return true;
+}
+
+void ModelWrite(Model3* m, BinWriter* w) {
+    size_t bound = SaveSizeBound(m);
+    if (w->capacity - w->size < bound) Bin_WriterGrow(w, bound);
+    WriteModel(w, m);
+}
+
 // Builds the file's bytes in `w` (its storage kept by the caller). False for an inconsistent record.
-bool SaveBuild(Model3* m, BinWriter* w) {
+// `previous`, when given, is the image of an earlier save whose geometry copies were built: a model
+// written with the copies it holds that gives exactly those bytes has not changed since (the image holds
+// everything the build reads, and the copies the build made), so the build is skipped.
+bool SaveBuild(Model3* m, BinWriter* w, const BinWriter* previous) {
     char reason[256];
     // The writer walks the record by its counts: a record whose indices leave their arrays is not saved.
     if (!Model3_Validate(m, reason, sizeof reason)) {
         ZQ.LogPrint("ZQP: cannot save \"%s\": %s", m->file, reason);
         return false;
     }
-    GeometryBuild(m);
     m->version = FormatVersions.ZQP;
-    size_t bound = SaveSizeBound(m);
-    if (w->capacity < bound) Bin_WriterGrow(w, bound - w->size);
-    WriteModel(w, m);
+    if (previous && previous->size && !previous->failed && GeometryWritable(m)) {
+        ModelWrite(m, w);
+        if (!w->failed && w->size == previous->size && std::memcmp(w->data, previous->data, w->size) == 0)
+            return true;
+        w->size = 0;
+        w->failed = false;
+    }
+    GeometryBuild(m);
+    ModelWrite(m, w);
     return !w->failed;
 }
 
@@ -965,7 +992,7 @@ bool ZQP_SaveMemory(Model3* m, uint8_t** data, size_t* size) {
     if (!m) return false;
     BinWriter w;
     Bin_WriterInit(&w, 0);
-    if (!SaveBuild(m, &w)) {
+    if (!SaveBuild(m, &w, nullptr)) {
         Bin_WriterFree(&w);
         return false;
     }
@@ -976,13 +1003,19 @@ bool ZQP_SaveMemory(Model3* m, uint8_t** data, size_t* size) {
 
 bool ZQP_Save(Model3* m, const char* path) {
     if (!m) return false;
-    // The byte buffer is kept between saves of the same thread (a fresh one costs its page faults).
+    // Two byte buffers are kept between saves of the same thread: the image of the last save, which
+    // lets an unchanged model skip its geometry build, and the one the next save writes into (a fresh
+    // one costs its page faults).
     thread_local BinWriter kept = {nullptr, 0, 0, false};
+    thread_local BinWriter last = {nullptr, 0, 0, false};
     BinWriter w = {kept.data, 0, kept.capacity, false};
-    bool ok = SaveBuild(m, &w);
+    bool ok = SaveBuild(m, &w, &last);
     if (ok) ok = Bin_FileWriteAtomic(path, w.data, w.size);
     if (!ok) ZQ.LogPrint("ZQP: cannot write \"%s\"", path ? path : "");
-    kept = {w.data, 0, w.capacity, false};
-    if (kept.capacity > ((size_t)64 << 20)) Bin_WriterFree(&kept);
+    kept = {last.data, 0, last.capacity, false};
+    last = {w.data, ok ? w.size : 0, w.capacity, false};
+    constexpr size_t kKeptMax = (size_t)64 << 20;
+    if (kept.capacity > kKeptMax) Bin_WriterFree(&kept);
+    if (last.capacity > kKeptMax) Bin_WriterFree(&last);
     return ok;
 }

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "lib/core/library.h"
 #include "lib/model/model3.h"
@@ -89,51 +92,238 @@ void Cross(const float a[3], const float b[3], float out[3]) {
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-}  // namespace
-
-// ---- public functions ----
-bool Collision_PointInCurrentTriangle(const float p[3]) {
+// The triangle tests on a given triangle; the public ones run them on the current triangle.
+bool PointInTriangle(const CURRENT_TRIANGLE& t, const float p[3]) {
     for (int i = 0; i < 3; ++i) {
-        const float* a = Current.v[i];
-        const float* b = Current.v[(i + 1) % 3];
+        const float* a = t.v[i];
+        const float* b = t.v[(i + 1) % 3];
         float e[3], q[3], c[3];
         Sub(b, a, e);
         Sub(p, a, q);
         Cross(e, q, c);
-        if (c[0] * Current.n[0] < -1e-4f || c[1] * Current.n[1] < -1e-4f || c[2] * Current.n[2] < -1e-4f) return false;
+        if (c[0] * t.n[0] < -1e-4f || c[1] * t.n[1] < -1e-4f || c[2] * t.n[2] < -1e-4f) return false;
     }
     return true;
 }
 
-bool Collision_SegmentPlane(const float s[3], const float e[3], float out[3]) {
+bool SegmentPlane(const CURRENT_TRIANGLE& t, const float s[3], const float e[3], float out[3]) {
     float dir[3];
     Sub(e, s, dir);
-    float den = Dot(Current.n, dir);
-    float num = Dot(Current.n, s) + Current.d;
-    float t = std::fabs(den) < 1e-4f ? -num : -(num / den);
-    if (t < 0.0f || t > 1.0f) return false;
-    for (int i = 0; i < 3; ++i) out[i] = s[i] + t * dir[i];
-    return Collision_PointInCurrentTriangle(out);
+    float den = Dot(t.n, dir);
+    float num = Dot(t.n, s) + t.d;
+    float k = std::fabs(den) < 1e-4f ? -num : -(num / den);
+    if (k < 0.0f || k > 1.0f) return false;
+    for (int i = 0; i < 3; ++i) out[i] = s[i] + k * dir[i];
+    return PointInTriangle(t, out);
 }
 
-bool Collision_SegmentTriangle(const float s[3], const float e[3], const float tri[3][3], float out[3]) {
+// The triangle and its plane as the segment test keeps them; false for a degenerate triangle, which
+// gets no plane at all rather than a division by zero: nothing can hit it.
+bool TrianglePlane(const float tri[3][3], CURRENT_TRIANGLE* t) {
     for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k) Current.v[i][k] = tri[i][k];
+        for (int k = 0; k < 3; ++k) t->v[i][k] = tri[i][k];
     float a[3], b[3], n[3];
     Sub(tri[1], tri[0], a);
     Sub(tri[2], tri[1], b);
     Cross(a, b, n);
-    // A degenerate triangle gets no plane at all rather than a division by zero: nothing can hit it.
     float len = std::sqrt(Dot(n, n));
     if (len > 0.0f) {
         for (float& c : n) c /= len;
     }
-    Current.n[0] = n[0];
-    Current.n[1] = n[1];
-    Current.n[2] = n[2];
-    Current.d = -Dot(n, tri[0]);
-    if (len == 0.0f) return false;
-    return Collision_SegmentPlane(s, e, out);
+    t->n[0] = n[0];
+    t->n[1] = n[1];
+    t->n[2] = n[2];
+    t->d = -Dot(n, tri[0]);
+    return len != 0.0f;
+}
+
+// ---- background polygon index ----
+// A uniform grid over the background model by the first corner of each polygon (the only point the step's
+// proximity test looks at), so that a character visits the polygons around it rather than the whole map,
+// and the planes of the polygons' triangles made once rather than at every test. Both are rebuilt
+// whenever what they were made from differs: every step compares each polygon's key (its validity and
+// its corners as the step reads them) with the one stored, which costs one pass over the polygons per
+// step instead of one per character, and keeps the results those of the plain scan even when a model is
+// reloaded or edited in place.
+struct POLY_KEY {
+    int32_t vertex;   // first corner's vertex, -1 for a polygon the step skips
+    int32_t corners;
+    float p[4][3];    // the corners with the map's offset; zero past `corners`
+    bool operator==(const POLY_KEY& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+
+struct GRID_ENTRY {
+    int polygon;
+    float x, z;       // its key's
+};
+
+struct POLY_GRID {
+    const Model3* model = nullptr;
+    int modelId = -1;
+    std::vector<POLY_KEY> keys;
+    double originX = 0, originZ = 0, cell = 1;
+    int columns = 0, rows = 0;
+    std::vector<int> cellStart;       // columns * rows + 1 offsets into `entries`
+    std::vector<GRID_ENTRY> entries;  // by cell, in polygon order within a cell
+    std::vector<CURRENT_TRIANGLE> triangles;   // two a polygon: (0, 1, 2) and (0, 2, 3)
+    std::vector<uint8_t> planes;               // whether each has a plane
+    std::vector<int> near;            // the polygons near one character
+};
+
+constexpr int kGridSideMax = 512;
+constexpr double kGridCellMin = kProximity / 4;
+// Wider than any rounding of the step's single-precision proximity test, so no polygon it accepts is missed.
+constexpr double kGridMargin = 0.01;
+constexpr size_t kGridsKept = 16;
+bool IndexOn = true;
+
+// Grids by map; a map's entry is checked against its model every step, so a reused map slot only costs
+// one rebuild.
+std::unordered_map<const MAP3_DATA*, POLY_GRID>& Grids() {
+    static std::unordered_map<const MAP3_DATA*, POLY_GRID> grids;
+    return grids;
+}
+
+// The key the step's scan would see for polygon `ip`.
+POLY_KEY PolyKey(const Model3* ground, int ip, int nv, int nn, const Vec3& off) {
+    POLY_KEY key;
+    std::memset(&key, 0, sizeof key);
+    key.vertex = -1;
+    const MODEL3_POLYGON& poly = ground->polygons[(size_t)ip];
+    int corners = poly.cornerCount;
+    if (corners < 3 || corners > 4) return key;
+    if (!(poly.corners[0].normal >= 0 && poly.corners[0].normal < nn)) return key;
+    for (int k = 0; k < corners; ++k)
+        if (!(poly.corners[k].vertex >= 0 && poly.corners[k].vertex < nv)) return key;
+    key.vertex = poly.corners[0].vertex;
+    key.corners = corners;
+    for (int k = 0; k < corners; ++k) {
+        const Vec3& v = ground->positions[(size_t)poly.corners[k].vertex];
+        key.p[k][0] = v.x + off.x;
+        key.p[k][1] = v.y + off.y;
+        key.p[k][2] = v.z + off.z;
+    }
+    return key;
+}
+
+// PolyKey(ground, ip, ...) == key, without making the key.
+bool PolyKeySame(const Model3* ground, int ip, int nv, int nn, const Vec3& off, const POLY_KEY& key) {
+    const MODEL3_POLYGON& poly = ground->polygons[(size_t)ip];
+    int corners = poly.cornerCount;
+    bool valid = corners >= 3 && corners <= 4 && poly.corners[0].normal >= 0 && poly.corners[0].normal < nn;
+    for (int k = 0; k < corners && valid; ++k) valid = poly.corners[k].vertex >= 0 && poly.corners[k].vertex < nv;
+    if (!valid) return key.vertex < 0;
+    if (key.vertex != poly.corners[0].vertex || key.corners != corners) return false;
+    for (int k = 0; k < corners; ++k) {
+        const Vec3& v = ground->positions[(size_t)poly.corners[k].vertex];
+        const float p[3] = {v.x + off.x, v.y + off.y, v.z + off.z};
+        if (std::memcmp(p, key.p[k], sizeof p) != 0) return false;
+    }
+    return true;
+}
+
+bool Indexed(const POLY_KEY& k) { return k.vertex >= 0 && std::isfinite(k.p[0][0]) && std::isfinite(k.p[0][2]); }
+
+// The cell column (or row) of a coordinate; monotonic, so a range of coordinates maps onto a range of cells.
+int CellOf(double v, double origin, double cell, int n) {
+    double f = std::floor((v - origin) / cell);
+    return (int)std::clamp(f, 0.0, (double)(n - 1));
+}
+
+void GridBuild(POLY_GRID* g) {
+    double minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+    bool any = false;
+    for (const POLY_KEY& k : g->keys) {
+        if (!Indexed(k)) continue;
+        double x = k.p[0][0], z = k.p[0][2];
+        if (!any) minX = maxX = x, minZ = maxZ = z, any = true;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
+    }
+    // Cells a quarter of the proximity, larger for a very wide model so a side keeps to kGridSideMax.
+    g->cell = std::max(kGridCellMin, std::max(maxX - minX, maxZ - minZ) / (kGridSideMax - 1));
+    g->originX = minX, g->originZ = minZ;
+    g->columns = any ? std::min((int)((maxX - minX) / g->cell) + 1, kGridSideMax) : 0;
+    g->rows = any ? std::min((int)((maxZ - minZ) / g->cell) + 1, kGridSideMax) : 0;
+    size_t cells = (size_t)g->columns * (size_t)g->rows;
+    g->cellStart.assign(cells + 1, 0);
+    auto cellOf = [&](const POLY_KEY& k) {
+        return (size_t)CellOf(k.p[0][2], g->originZ, g->cell, g->rows) * (size_t)g->columns +
+               (size_t)CellOf(k.p[0][0], g->originX, g->cell, g->columns);
+    };
+    for (const POLY_KEY& k : g->keys)
+        if (Indexed(k)) ++g->cellStart[cellOf(k) + 1];
+    for (size_t c = 0; c < cells; ++c) g->cellStart[c + 1] += g->cellStart[c];
+    g->entries.resize((size_t)g->cellStart[cells]);
+    std::vector<int> fill(g->cellStart.begin(), g->cellStart.end() - 1);
+    for (size_t ip = 0; ip < g->keys.size(); ++ip) {
+        const POLY_KEY& k = g->keys[ip];
+        if (Indexed(k)) g->entries[(size_t)fill[cellOf(k)]++] = {(int)ip, k.p[0][0], k.p[0][2]};
+    }
+    g->triangles.assign(g->keys.size() * 2, CURRENT_TRIANGLE{});
+    g->planes.assign(g->keys.size() * 2, 0);
+    for (size_t ip = 0; ip < g->keys.size(); ++ip) {
+        const POLY_KEY& k = g->keys[ip];
+        for (int t = 0; t + 2 < k.corners && k.vertex >= 0; ++t) {
+            const float tri[3][3] = {{k.p[0][0], k.p[0][1], k.p[0][2]},
+                                     {k.p[t + 1][0], k.p[t + 1][1], k.p[t + 1][2]},
+                                     {k.p[t + 2][0], k.p[t + 2][1], k.p[t + 2][2]}};
+            g->planes[ip * 2 + (size_t)t] = TrianglePlane(tri, &g->triangles[ip * 2 + (size_t)t]);
+        }
+    }
+}
+
+// The grid of `map` over `ground`, rebuilt when any polygon's key changed since the last step.
+POLY_GRID& GridFor(const MAP3_DATA* map, const Model3* ground, int groundId, const Vec3& off) {
+    auto& grids = Grids();
+    if (grids.size() >= kGridsKept && !grids.count(map)) grids.clear();
+    POLY_GRID& g = grids[map];
+    const int polys = std::min(ground->polygonCount, (int)ground->polygons.size());
+    const int nv = (int)ground->positions.size();
+    const int nn = (int)ground->normals.size();
+    bool same = g.model == ground && g.modelId == groundId && (int)g.keys.size() == polys;
+    for (int ip = 0; ip < polys && same; ++ip) same = PolyKeySame(ground, ip, nv, nn, off, g.keys[(size_t)ip]);
+    if (!same) {
+        g.model = ground;
+        g.modelId = groundId;
+        g.keys.resize((size_t)polys);
+        for (int ip = 0; ip < polys; ++ip) g.keys[(size_t)ip] = PolyKey(ground, ip, nv, nn, off);
+        GridBuild(&g);
+    }
+    return g;
+}
+
+// The polygons whose first corner passes the step's proximity test for a character at (x, z), in polygon
+// order.
+const std::vector<int>& GridNear(POLY_GRID& g, float x, float z) {
+    g.near.clear();
+    if (g.columns == 0 || !std::isfinite(x) || !std::isfinite(z)) return g.near;
+    const double reach = (double)kProximity + kGridMargin;
+    int x0 = CellOf((double)x - reach, g.originX, g.cell, g.columns);
+    int x1 = CellOf((double)x + reach, g.originX, g.cell, g.columns);
+    int z0 = CellOf((double)z - reach, g.originZ, g.cell, g.rows);
+    int z1 = CellOf((double)z + reach, g.originZ, g.cell, g.rows);
+    for (int cz = z0; cz <= z1; ++cz) {
+        size_t row = (size_t)cz * (size_t)g.columns;
+        const GRID_ENTRY* e = g.entries.data() + g.cellStart[row + (size_t)x0];
+        const GRID_ENTRY* end = g.entries.data() + g.cellStart[row + (size_t)x1 + 1];
+        for (; e != end; ++e)
+            if (std::fabs(e->x - x) < kProximity && std::fabs(e->z - z) < kProximity) g.near.push_back(e->polygon);
+    }
+    std::sort(g.near.begin(), g.near.end());
+    return g.near;
+}
+
+}  // namespace
+
+// ---- public functions ----
+bool Collision_PointInCurrentTriangle(const float p[3]) { return PointInTriangle(Current, p); }
+
+bool Collision_SegmentPlane(const float s[3], const float e[3], float out[3]) { return SegmentPlane(Current, s, e, out); }
+
+bool Collision_SegmentTriangle(const float s[3], const float e[3], const float tri[3][3], float out[3]) {
+    if (!TrianglePlane(tri, &Current)) return false;
+    return SegmentPlane(Current, s, e, out);
 }
 
 bool Collision_CircleSegment(float x0, float y0, float x1, float y1, float cx, float cy, float radius, float out[2]) {
@@ -187,6 +377,7 @@ void Chara_MapCollision(MAP3_DATA* map) {
     const bool clampXZ = true;
 #endif
     const Model3* ground = Model3_Get(map->mapModel);
+    POLY_GRID* grid = IndexOn && ground && ground->polygonCount > 0 ? &GridFor(map, ground, map->mapModel, off) : nullptr;
     const int count = Chara_Count();
     for (int ia = 0; ia < count; ++ia) {
         CHARA_OBJECT* a = Chara_Get(ia);
@@ -201,9 +392,9 @@ void Chara_MapCollision(MAP3_DATA* map) {
             if (!Colliding(b)) continue;
             Vec3 v = {a->position.x - b->position.x, 0.0f, a->position.z - b->position.z};
             float d = std::sqrt(v.x * v.x + v.z * v.z);
-            Vec3 n = Normalized(v);
             float reach = r + ModelRadius(b);
             if (reach > d) {
+                Vec3 n = Normalized(v);
                 float s = (reach - d) * 0.1f;
                 a->pushOffset.x += n.x * s;
                 a->pushOffset.z += n.z * s;
@@ -243,30 +434,44 @@ void Chara_MapCollision(MAP3_DATA* map) {
             const int nn = (int)ground->normals.size();
             const float start[3] = {px, py + kLift, pz};
             const float end[3] = {px + a->pushOffset.x, py + a->pushOffset.y - kSkin, pz + a->pushOffset.z};
-            for (int ip = 0; ip < polys && !found; ++ip) {
+            const std::vector<int>* near = grid ? &GridNear(*grid, a->position.x, a->position.z) : nullptr;
+            const CURRENT_TRIANGLE* tested = nullptr;   // the last triangle tested, current afterwards
+            const int candidates = near ? (int)near->size() : polys;
+            for (int ic = 0; ic < candidates && !found; ++ic) {
+                const int ip = near ? (*near)[(size_t)ic] : ic;
                 const MODEL3_POLYGON& poly = ground->polygons[(size_t)ip];
                 int corners = poly.cornerCount;
-                if (corners < 3 || corners > 4) continue;
-                bool valid = poly.corners[0].normal >= 0 && poly.corners[0].normal < nn;
-                for (int k = 0; k < corners && valid; ++k)
-                    valid = poly.corners[k].vertex >= 0 && poly.corners[k].vertex < nv;
-                if (!valid) continue;
-                const Vec3& first = ground->positions[(size_t)poly.corners[0].vertex];
-                if (!(std::fabs(first.x + off.x - a->position.x) < kProximity &&
-                      std::fabs(first.z + off.z - a->position.z) < kProximity))
-                    continue;
+                // The grid hands out only polygons that pass these tests (their keys are this step's).
+                if (!near) {
+                    if (corners < 3 || corners > 4) continue;
+                    bool valid = poly.corners[0].normal >= 0 && poly.corners[0].normal < nn;
+                    for (int k = 0; k < corners && valid; ++k)
+                        valid = poly.corners[k].vertex >= 0 && poly.corners[k].vertex < nv;
+                    if (!valid) continue;
+                    const Vec3& first = ground->positions[(size_t)poly.corners[0].vertex];
+                    if (!(std::fabs(first.x + off.x - a->position.x) < kProximity &&
+                          std::fabs(first.z + off.z - a->position.z) < kProximity))
+                        continue;
+                }
                 const Vec3& n = ground->normals[(size_t)poly.corners[0].normal];
                 for (int k = 0; k + 2 < corners && !found; ++k) {
-                    const int idx[3] = {0, k + 1, k + 2};
-                    float tri[3][3];
-                    for (int t = 0; t < 3; ++t) {
-                        const Vec3& v = ground->positions[(size_t)poly.corners[idx[t]].vertex];
-                        tri[t][0] = v.x + off.x;
-                        tri[t][1] = v.y + off.y;
-                        tri[t][2] = v.z + off.z;
-                    }
                     float hit[3];
-                    if (!Collision_SegmentTriangle(start, end, tri, hit)) continue;
+                    if (grid) {
+                        // The cached triangle is the one the lines below would build (the key says so).
+                        size_t t = (size_t)ip * 2 + (size_t)k;
+                        tested = &grid->triangles[t];
+                        if (!grid->planes[t] || !SegmentPlane(*tested, start, end, hit)) continue;
+                    } else {
+                        const int idx[3] = {0, k + 1, k + 2};
+                        float tri[3][3];
+                        for (int t = 0; t < 3; ++t) {
+                            const Vec3& v = ground->positions[(size_t)poly.corners[idx[t]].vertex];
+                            tri[t][0] = v.x + off.x;
+                            tri[t][1] = v.y + off.y;
+                            tri[t][2] = v.z + off.z;
+                        }
+                        if (!Collision_SegmentTriangle(start, end, tri, hit)) continue;
+                    }
                     found = true;
                     map->hitPolygon = ip;
                     if (n.x * n.x + n.z * n.z > n.y * n.y) {
@@ -283,6 +488,7 @@ void Chara_MapCollision(MAP3_DATA* map) {
                     }
                 }
             }
+            if (tested) Current = *tested;
         }
 
         // A hit ends the fall and the drift, whichever polygon it was (polygon 0 included).
@@ -308,4 +514,9 @@ void Chara_MapCollision(MAP3_DATA* map) {
         }
         a->position = {x, y, z};
     }
+}
+
+void Collision_IndexUse(bool on) {
+    IndexOn = on;
+    if (!on) Grids().clear();
 }

@@ -16,3 +16,7 @@ bool Collision_SegmentPlane(const float start[3], const float end[3], float out[
 bool Collision_PointInCurrentTriangle(const float point[3]);
 // The 2D segment (x0, y0)-(x1, y1) against the circle at (cx, cy); the hit point in out[2].
 bool Collision_CircleSegment(float x0, float y0, float x1, float y1, float cx, float cy, float radius, float out[2]);
+
+// Whether the step finds background polygons through its grid (the default) or by visiting every
+// polygon; both give the same results. For comparisons in tests and benchmarks.
+void Collision_IndexUse(bool on);

@@ -5,12 +5,16 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -21,7 +25,7 @@ enum TokKind { TK_END, TK_NAME, TK_STRING, TK_NUMBER, TK_OBRACE, TK_CBRACE, TK_G
 
 struct Tok {
     TokKind kind;
-    std::string text;
+    std::string_view text;   // names and strings, in the file's bytes
     double number;
 };
 
@@ -121,7 +125,7 @@ private:
                 if (!Has(4)) return Fail("a name cut off at the end of the file");
                 uint32_t n = U32();
                 if (!Has(n)) return Fail(Format("a name of %u bytes past the end of the file", n));
-                Tok t{id == 1 ? TK_NAME : TK_STRING, std::string((const char*)p_ + pos_, n), 0};
+                Tok t{id == 1 ? TK_NAME : TK_STRING, std::string_view((const char*)p_ + pos_, n), 0};
                 pos_ += n;
                 return t;
             }
@@ -152,15 +156,21 @@ private:
         }
     }
 
-    static bool Separator(uint8_t c) {
-        return c <= ' ' || c == ',' || c == ';' || c == '{' || c == '}' || c == '"' || c == '<' || c == '#' ||
-               c == '/';
-    }
+    // Character classes of the text form: what ends a word, and what lies between tokens.
+    enum : uint8_t { kEndsWord = 1, kBlank = 2 };
+    static constexpr std::array<uint8_t, 256> kClasses = [] {
+        std::array<uint8_t, 256> t{};
+        for (int c = 0; c <= ' '; ++c) t[(size_t)c] = kEndsWord | kBlank;
+        t[','] = t[';'] = kEndsWord | kBlank;
+        for (char c : {'{', '}', '"', '<', '#', '/'}) t[(uint8_t)c] = kEndsWord;
+        return t;
+    }();
+    static bool Separator(uint8_t c) { return kClasses[c] & kEndsWord; }
 
     Tok ReadText() {
         if (!error_.empty()) return Tok{TK_ERROR, {}, 0};
         for (;;) {
-            while (pos_ < size_ && (p_[pos_] <= ' ' || p_[pos_] == ',' || p_[pos_] == ';')) ++pos_;
+            while (pos_ < size_ && (kClasses[p_[pos_]] & kBlank)) ++pos_;
             if (pos_ >= size_) return Tok{TK_END, {}, 0};
             uint8_t c = p_[pos_];
             if (c == '#' || (c == '/' && pos_ + 1 < size_ && p_[pos_ + 1] == '/')) {
@@ -176,7 +186,7 @@ private:
             size_t start = ++pos_;
             while (pos_ < size_ && p_[pos_] != '"') ++pos_;
             if (pos_ >= size_) return Fail("a string without its closing quote");
-            Tok t{TK_STRING, std::string((const char*)p_ + start, pos_ - start), 0};
+            Tok t{TK_STRING, std::string_view((const char*)p_ + start, pos_ - start), 0};
             ++pos_;
             return t;
         }
@@ -187,15 +197,81 @@ private:
             return Tok{TK_GUID, {}, 0};
         }
         if (c == '/') return ++pos_, Tok{TK_OTHER, {}, 0};
-        size_t start = pos_;
-        while (pos_ < size_ && !Separator(p_[pos_])) ++pos_;
-        std::string word((const char*)p_ + start, pos_ - start);
-        if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-            char* end = nullptr;
-            double d = std::strtod(word.c_str(), &end);
-            if (end && *end == 0 && end != word.c_str()) return Tok{TK_NUMBER, {}, d};
+        const char* word = (const char*)p_ + pos_;
+        const char* limit = (const char*)p_ + size_;
+        double d;
+        bool numeric = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
+        if (numeric) {
+            // Most words are short decimals: read in one pass when the number ends the word.
+            const char* stop = ShortDecimal(word, limit, &d);
+            if (stop && (stop == limit || Separator((uint8_t)*stop))) {
+                pos_ += (size_t)(stop - word);
+                return Tok{TK_NUMBER, {}, d};
+            }
         }
-        return Tok{TK_NAME, std::move(word), 0};
+        while (pos_ < size_ && !Separator(p_[pos_])) ++pos_;
+        const char* end = (const char*)p_ + pos_;
+        if (numeric && Number(word, end, &d)) return Tok{TK_NUMBER, {}, d};
+        return Tok{TK_NAME, std::string_view(word, (size_t)(end - word)), 0};
+    }
+
+    // The whole word as a number, read in place. Most words of a file are short decimals: a mantissa of up
+    // to 15 digits scaled by a power of ten up to 1e22 is exact in a double on both sides, so one multiply
+    // or divide gives the correctly rounded value, as strtod does. Longer ones go through from_chars, and
+    // the forms it leaves (a plus sign, hexadecimal, values out of range) through strtod, so every word
+    // reads as strtod would read it.
+    static bool Number(const char* word, const char* end, double* out) {
+        if (ShortDecimal(word, end, out) == end) return true;
+        const char* at = word;
+        if (*at == '+' && end - at > 1 && ((at[1] >= '0' && at[1] <= '9') || at[1] == '.')) ++at;
+        std::from_chars_result r = std::from_chars(at, end, *out);
+        if (r.ec == std::errc() && r.ptr == end) return true;
+        std::string copy(word, end);
+        char* stop = nullptr;
+        *out = std::strtod(copy.c_str(), &stop);
+        return stop && *stop == 0 && stop != copy.c_str();
+    }
+
+    // The decimal at `p` (before `end`): where it stops, or null when it is not a short one.
+    static const char* ShortDecimal(const char* p, const char* end, double* out) {
+        static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        bool negative = *p == '-';
+        if (*p == '-' || *p == '+') ++p;
+        uint64_t mantissa = 0;
+        int digits = 0, scale = 0;
+        bool any = false;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+            if (digits || *p != '0') ++digits;
+            mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+            if (digits > 15) return nullptr;
+        }
+        if (p < end && *p == '.') {
+            for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
+                if (digits || *p != '0') ++digits;
+                mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+                --scale;
+                if (digits > 15) return nullptr;
+            }
+        }
+        if (!any) return nullptr;
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            bool down = p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+')) ++p;
+            if (p == end || *p < '0' || *p > '9') return nullptr;
+            int e = 0;
+            for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+                e = e * 10 + (*p - '0');
+                if (e > 1000) return nullptr;
+            }
+            scale += down ? -e : e;
+        }
+        if (scale < -22 || scale > 22) return nullptr;
+        double v = (double)mantissa;
+        v = scale < 0 ? v / kPowers[-scale] : v * kPowers[scale];
+        *out = negative ? -v : v;
+        return p;
     }
 };
 
@@ -215,7 +291,7 @@ public:
             }
             if (t.kind == TK_NAME) {
                 XNode node;
-                if (!ObjectAfterType(std::move(t.text), &node, 0)) return Fail(error);
+                if (!ObjectAfterType(std::string(t.text), &node, 0)) return Fail(error);
                 top->push_back(std::move(node));
                 continue;
             }
@@ -230,6 +306,7 @@ public:
 private:
     Lexer* lx_;
     std::string why_;
+    std::vector<double> numbers_;   // of the open nodes, innermost last
 
     bool Fail(std::string* error) {
         *error = !lx_->Error().empty() ? lx_->Error() : why_;
@@ -255,7 +332,7 @@ private:
         node->type = std::move(type);
         Tok t = lx_->Next();
         if (t.kind == TK_NAME) {
-            node->name = std::move(t.text);
+            node->name = std::string(t.text);
             t = lx_->Next();
         }
         if (t.kind != TK_OBRACE) {
@@ -270,6 +347,9 @@ private:
             why_ = "objects nested too deeply";
             return false;
         }
+        // The node's numbers gather on top of its parents' (a child's come off before the parent goes on)
+        // and are copied once at the node's end, rather than grown in the node number by number.
+        const size_t base = numbers_.size();
         for (;;) {
             Tok t = lx_->Next();
             switch (t.kind) {
@@ -277,9 +357,17 @@ private:
                 case TK_ERROR:
                     why_ = Format("object %s cut off at the end of the file", node->type.c_str());
                     return false;
-                case TK_CBRACE: return true;
-                case TK_NUMBER: node->numbers.push_back(t.number); break;
-                case TK_STRING: node->strings.push_back(std::move(t.text)); break;
+                case TK_CBRACE:
+                    if (base == 0) {
+                        node->numbers.swap(numbers_);   // the only node with numbers open: no copy
+                        numbers_.clear();
+                    } else {
+                        node->numbers.assign(numbers_.begin() + (std::ptrdiff_t)base, numbers_.end());
+                        numbers_.resize(base);
+                    }
+                    return true;
+                case TK_NUMBER: numbers_.push_back(t.number); break;
+                case TK_STRING: node->strings.emplace_back(t.text); break;
                 case TK_OBRACE: {
                     // A reference: { name } (with an optional GUID).
                     XNode ref;
@@ -287,7 +375,7 @@ private:
                     for (;;) {
                         Tok r = lx_->Next();
                         if (r.kind == TK_CBRACE) break;
-                        if (r.kind == TK_NAME && ref.name.empty()) ref.name = std::move(r.text);
+                        if (r.kind == TK_NAME && ref.name.empty()) ref.name = std::string(r.text);
                         else if (r.kind != TK_GUID && r.kind != TK_OTHER) {
                             why_ = Format("a damaged reference in object %s", node->type.c_str());
                             return false;
@@ -301,7 +389,7 @@ private:
                     bool child = a.kind == TK_OBRACE || (a.kind == TK_NAME && lx_->Peek(1).kind == TK_OBRACE);
                     if (!child) break;   // a bare word among the data: not part of any template we read
                     XNode c;
-                    if (!ObjectAfterType(std::move(t.text), &c, depth)) return false;
+                    if (!ObjectAfterType(std::string(t.text), &c, depth)) return false;
                     node->children.push_back(std::move(c));
                     break;
                 }
@@ -395,7 +483,7 @@ struct Cursor {
     bool Index(uint32_t* out, uint64_t limit, const char* what) {
         if (!Need(1, what)) return false;
         double d = node.numbers[at++];
-        if (!(d >= 0) || d != std::floor(d) || d >= (double)limit) {
+        if (!(d >= 0) || d >= (double)limit || (double)(uint64_t)d != d) {
             *error = Format("%s \"%s\": %s %.0f out of range", node.type.c_str(), node.name.c_str(), what, d);
             failed = true;
             return false;
@@ -489,6 +577,7 @@ private:
             return false;
         if (nf > c.Left()) return *error_ = Format("Mesh \"%s\": %u faces past the end of its data", n.name.c_str(), nf), false;
         m.faceSizes.resize(nf);
+        m.faceIndices.reserve(std::min(c.Left(), (size_t)nf * 4));
         for (uint32_t f = 0; f < nf; ++f) {
             uint32_t k = 0;
             if (!c.Index(&k, c.Left() + 1, "face size")) return false;
@@ -530,6 +619,7 @@ private:
         if (nf != m->faceSizes.size())
             return *error_ = Format("MeshNormals of \"%s\": %u faces for a mesh of %zu", m->name.c_str(), nf, m->faceSizes.size()), false;
         m->normalIndices.clear();
+        m->normalIndices.reserve(m->faceIndices.size());
         for (uint32_t f = 0; f < nf; ++f) {
             uint32_t k = 0;
             if (!c.Index(&k, 1u << 20, "face size")) return false;

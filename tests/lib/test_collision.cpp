@@ -2,6 +2,8 @@
 // movement range, standing on and stopped by the background model; and the segment tests.
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "lib/model/model3.h"
@@ -267,3 +269,86 @@ TEST(CollisionSegments, SegmentAgainstCircle) {
 }
 
 }  // namespace
+
+// The grid that finds background polygons near a character gives the results of visiting every polygon:
+// the same script run both ways ends with the same positions to the bit, over a rolling ground with first
+// corners on the grid's cell lines, polygons the step skips, walls, and a model changed in place and
+// replaced between steps.
+TEST_F(CollisionTest, TheGridFindsWhatVisitingEveryPolygonFinds) {
+    auto groundMake = [&](float lift) {
+        std::vector<std::array<Vec3, 5>> quads;
+        for (int z = -6; z < 6; ++z)
+            for (int x = -6; x < 6; ++x) {
+                float x0 = x * 25.0f, z0 = z * 25.0f, y = lift + 0.3f * (float)((x * 7 + z * 3) % 5);
+                quads.push_back({Vec3{x0, y, z0}, Vec3{x0, y + 0.5f, z0 + 25}, Vec3{x0 + 25, y, z0 + 25},
+                                 Vec3{x0 + 25, y - 0.5f, z0}, Vec3{0, 1, 0}});
+            }
+        // A wall whose first corner sits on a cell line, and one just inside the reach of a walker below.
+        quads.push_back({Vec3{50, -5, 0}, Vec3{50, 15, 0}, Vec3{50, 15, 20}, Vec3{50, -5, 20}, Vec3{-1, 0, 0}});
+        quads.push_back({Vec3{-99.99f, -5, 30}, Vec3{-99.99f, 15, 30}, Vec3{-99.99f, 15, 40}, Vec3{-99.99f, -5, 40},
+                         Vec3{1, 0, 0}});
+        int id = GroundMake(quads);
+        Model3* m = Model3_Get(id);
+        m->polygons[5].corners[2].vertex = 100000;   // skipped by the step
+        m->polygons[6].cornerCount = 3;              // a triangle
+        return id;
+    };
+    struct State {
+        std::vector<Vec3> positions;
+        std::vector<int> floors, walls;
+        int hit;
+        Vec3 probe;
+        bool probeHit = false;
+    };
+    auto run = [&](bool grid) {
+        Chara_ReleaseAll();
+        map->hitPolygon = -1;
+        Collision_IndexUse(grid);
+        int ground = groundMake(0);
+        std::vector<CHARA_OBJECT*> walkers;
+        const float starts[][2] = {{0, 0}, {50, 10}, {-50, -50}, {49.99f, 0.01f}, {-50, 35}, {100, 100},
+                                   {-149.9f, -149.9f}, {12.5f, 87.5f}, {75, -25}, {-25, 60}};
+        for (auto& s : starts) {
+            CHARA_OBJECT* c = Walker(s[0], 2.0f, s[1]);
+            c->pushOffset = {0.7f, 0, -0.4f};
+            c->slide = (uint8_t)(walkers.size() % 2);
+            walkers.push_back(c);
+        }
+        std::vector<State> states;
+        for (int step = 0; step < 60; ++step) {
+            if (step == 20) Model3_Get(ground)->positions[0] = {1, 0.2f, 1};       // changed in place
+            if (step == 30) Model3_Get(ground)->polygons[10].corners[0].vertex = 3;
+            if (step == 40) groundMake(1.0f);                                      // another model
+            for (CHARA_OBJECT* c : walkers)
+                if (step % 10 == 0) c->pushOffset.x += 0.5f, c->pushOffset.z -= 0.3f;
+            Chara_MapCollision(map);
+            State st{{}, {}, {}, map->hitPolygon, {}};
+            // The current triangle after the step is the last one the step tested.
+            const float probeFrom[3] = {1, 20, 2}, probeTo[3] = {3, -20, 1};
+            st.probe = {0, 0, 0};
+            st.probeHit = Collision_SegmentPlane(probeFrom, probeTo, &st.probe.x);
+            for (CHARA_OBJECT* c : walkers) {
+                st.positions.push_back(c->position);
+                st.floors.push_back(c->floorPolygon);
+                st.walls.push_back(c->wallPolygon);
+            }
+            states.push_back(st);
+        }
+        Collision_IndexUse(true);
+        return states;
+    };
+    std::vector<State> scan = run(false), grid = run(true);
+    ASSERT_EQ(scan.size(), grid.size());
+    int floors = 0;
+    for (size_t s = 0; s < scan.size(); ++s) {
+        SCOPED_TRACE("step " + std::to_string(s));
+        ASSERT_EQ(std::memcmp(scan[s].positions.data(), grid[s].positions.data(), scan[s].positions.size() * sizeof(Vec3)), 0);
+        EXPECT_EQ(scan[s].floors, grid[s].floors);
+        EXPECT_EQ(scan[s].walls, grid[s].walls);
+        EXPECT_EQ(scan[s].hit, grid[s].hit);
+        EXPECT_EQ(scan[s].probeHit, grid[s].probeHit);
+        EXPECT_EQ(std::memcmp(&scan[s].probe, &grid[s].probe, sizeof(Vec3)), 0);
+        for (int f : scan[s].floors) floors += f >= 0;
+    }
+    EXPECT_GT(floors, 100);   // the walkers did stand on the ground
+}

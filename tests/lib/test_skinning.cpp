@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "lib/core/camera.h"
@@ -100,6 +102,46 @@ TEST_F(SkinningTest, AVertexFollowsOneBoneOrTwoMixedByItsWeight) {
         ExpectVec(m->skinnedPositions[0], c.expected.x, c.expected.y, c.expected.z);
         EXPECT_EQ(m->skin[0].weight, c.storedWeight);
         EXPECT_EQ(m->skin[0].bone1, c.storedBone1);
+    }
+}
+
+// The whole-model loop gives every vertex, to the last bit, what skinning it alone gives, with the same
+// repairs written back; also when some bones have no pose entry and when the model has no bones.
+TEST_F(SkinningTest, TheWholeModelSkinsEachVertexAsThePointSkinDoes) {
+    const int n = 3000;
+    std::vector<Vec3> rest(n);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> coord(-50, 50);
+    for (Vec3& v : rest) v = {coord(rng), coord(rng), coord(rng)};
+    rest[1] = {-0.0f, 0.0f, -0.0f};
+    const float weights[] = {-0.5f, 0.0f, -0.0f, 0.3f, 0.7f, 1.0f, 1.5f, std::nanf(""), 1e-30f, 0.99999994f};
+    struct Setup {
+        const char* what;
+        int bones, poses;
+    } setups[] = {{"every bone posed", 12, 12}, {"bones without poses", 12, 5}, {"no bones", 0, 1}};
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.what);
+        Model3* m = MeshMake(rest, {});
+        m->animate = 1;
+        m->autoNormal = 0;
+        MODEL3_RENDER* r = PosesMake(m, setup.bones);
+        r->poses.resize((size_t)setup.poses);
+        for (MODEL3_BONE_POSE& p : r->poses)
+            for (int i = 0; i < 4; ++i)
+                for (int k = 0; k < 4; ++k) p.animated.m[i][k] = coord(rng) * 0.05f, p.rest.m[i][k] = coord(rng);
+        for (int v = 0; v < n; ++v)
+            m->skin[v] = {(uint8_t)(rng() % 20), (uint8_t)(rng() % 20), weights[rng() % 10], 0};
+        std::vector<MODEL3_VERTEX_SKIN> skin(m->skin.begin(), m->skin.begin() + n);
+        std::vector<Vec3> expect(n);
+        for (int v = 0; v < n; ++v) expect[v] = Model3_SkinPoint(r, setup.bones, &skin[v], rest[v], true);
+        ASSERT_TRUE(Model3_Skin(m, m->id));
+        for (int v = 0; v < n; ++v) {
+            ASSERT_EQ(std::memcmp(&m->skinnedPositions[v], &expect[v], sizeof(Vec3)), 0) << "vertex " << v;
+            ASSERT_EQ(m->skin[v].bone1, skin[v].bone1) << "vertex " << v;
+            ASSERT_EQ(m->skin[v].bone2, skin[v].bone2) << "vertex " << v;
+            ASSERT_EQ(std::memcmp(&m->skin[v].weight, &skin[v].weight, sizeof(float)), 0) << "vertex " << v;
+        }
+        Model3_Release(m->id);
     }
 }
 

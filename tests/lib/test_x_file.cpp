@@ -265,6 +265,47 @@ TEST_F(XFileTest, ImportGroupsColoursAndFrames) {
     EXPECT_EQ(m->bones[127].keysPerMotion[0].keyCount, 16);
 }
 
+// Numbers are read in place in every notation exporters write, each to the value strtod gives its text,
+// and a word that is no whole number is not one.
+TEST_F(XFileTest, TextNumbersInEveryNotation) {
+    const char* words[] = {"1", "-2", "+3", "4.", ".5", "-.25", "+.75", "1e3", "1E+3", "-1.5e-3", "2.5E-02",
+                           "0.000001", "123456789", "1.17549435e-38", "3.4028235e38", "1e-45", "-0", "0x10",
+                           "1e39", "-1e400", "0.1234567890123456789012345678901234567890", "+1e-2", "007", "1.5f"};
+    std::string body;
+    std::vector<float> expect;
+    for (const char* w : words) {
+        char* end = nullptr;
+        double d = std::strtod(w, &end);
+        if (*end != 0) continue;   // not a number: skipped by the reader as a bare word
+        expect.push_back((float)d);
+    }
+    for (const char* w : words) body += std::string(w) + ";";
+    while (expect.size() % 3) expect.push_back(0.0f), body += "0;";
+    std::string file = "xof 0303txt 0032\nMesh N {\n" + std::to_string(expect.size() / 3) + ";\n" + body +
+                       ";\n1;3;0,1,2;;\n}\n";
+    XFileScene scene;
+    std::string why;
+    ASSERT_TRUE(XFile_Parse((const uint8_t*)file.data(), file.size(), &scene, &why)) << why;
+    ASSERT_EQ(scene.meshes.size(), 1u);
+    ASSERT_EQ(scene.meshes[0].positions.size(), expect.size());
+    for (size_t i = 0; i < expect.size(); ++i)
+        EXPECT_EQ(std::memcmp(&scene.meshes[0].positions[i], &expect[i], sizeof(float)), 0)
+            << i << ": " << scene.meshes[0].positions[i] << " for " << expect[i];
+}
+
+// Material colours far out of range or not numbers are limited before they become bytes.
+TEST_F(XFileTest, MaterialColoursOutOfRangeAreLimited) {
+    std::string path = folder + "/wild.x";
+    FileWrite(path, Replace(kTextFile, "Material Red { 1.0;0.0;0.0;0.5;;", "Material Red { 1e30;-nan;-1e30;1e300;;"));
+    int id = Model3_FileLoad(-1, path.c_str());
+    ASSERT_GE(id, 0);
+    const MODEL3_RGBA& c = Model3_Get(id)->groups[0].colour;
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(c.b, 0);
+    EXPECT_EQ(c.a, 255);
+}
+
 TEST_F(XFileTest, ImportCutsAtThePolygonMaximum) {
     std::string path = folder + "/small.x";
     FileWrite(path, kTextFile);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -511,4 +512,75 @@ TEST_F(ZqpTest, FuzzSeedsAreWritten) {
         EXPECT_GT(bytes.size(), 60u);
         zqpfix::FileWrite(out + "/seed_" + std::to_string(v) + ".zqp", bytes);
     }
+}
+
+// A save skips the geometry build only while the model gives the bytes of the last save: after any change
+// (a vertex, a group's mirror flag, a geometry copy changed by something else, another model) the file
+// is what a save with a fresh build writes.
+TEST_F(ZqpTest, ASaveAfterAChangeWritesTheRebuiltGeometry) {
+    auto modelMake = [] {
+        Model3* m = Model3_Get(Model3_Create());
+        m->vertexCount = m->uvCount = 6;
+        m->normalCount = m->colourCount = 1;
+        Model3_VertexArraysReserve(m, 6);
+        Model3_PolygonReserve(m, 2);
+        m->polygonCount = 2;
+        for (int i = 0; i < 6; ++i) m->positions[i] = {(float)i + 1, (float)(i % 2), 0};
+        for (int p = 0; p < 2; ++p) {
+            m->polygons[p] = MODEL3_POLYGON{};
+            m->polygons[p].cornerCount = 3;
+            for (int c = 0; c < 3; ++c) m->polygons[p].corners[c] = {p * 3 + c, 0, 0, p * 3 + c, 0};
+        }
+        return m;
+    };
+    auto fileOf = [&](const char* name) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(Bin_FileRead(Path(name).c_str(), &bytes));
+        return bytes;
+    };
+    // The bytes of a save that builds: a copy of the record saved from memory (which always builds).
+    auto built = [](Model3* m) {
+        Model3* copy = Model3_Get(Model3_Create());
+        Model3_CopyTo(m, copy, true);
+        uint8_t* data = nullptr;
+        size_t size = 0;
+        EXPECT_TRUE(ZQP_SaveMemory(copy, &data, &size));
+        std::vector<uint8_t> bytes(data, data + size);
+        std::free(data);
+        return bytes;
+    };
+    Model3* m = modelMake();
+    ASSERT_TRUE(ZQP_Save(m, Path("a.zqp").c_str()));
+    ASSERT_TRUE(ZQP_Save(m, Path("b.zqp").c_str()));
+    EXPECT_EQ(fileOf("b.zqp"), fileOf("a.zqp"));
+    EXPECT_EQ(m->groups[0].geometry.vertexCount, 6);
+
+    struct Change {
+        const char* what;
+        std::function<void(Model3*)> apply;
+    } changes[] = {
+        {"a vertex moved", [](Model3* m) { m->positions[2].y = 7; }},
+        {"two corners made equal", [](Model3* m) { m->positions[3] = m->positions[0]; }},
+        {"the group mirrored", [](Model3* m) { m->groups[0].mirror = 1; }},
+        {"the geometry copy moved", [](Model3* m) { m->groups[0].geometry.positions[0].x = 99; }},
+        {"the geometry copy's skin changed", [](Model3* m) { m->groups[0].geometry.skin[0].bone1 = 9; }},
+        {"the geometry copy emptied", [](Model3* m) { m->groups[0].geometry = MODEL3_GEOMETRY{}; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.apply(m);
+        std::vector<uint8_t> expect = built(m);
+        ASSERT_TRUE(ZQP_Save(m, Path("c.zqp").c_str()));
+        EXPECT_EQ(fileOf("c.zqp"), expect);
+        ASSERT_TRUE(ZQP_Save(m, Path("d.zqp").c_str()));   // unchanged since: the same bytes again
+        EXPECT_EQ(fileOf("d.zqp"), expect);
+    }
+    // Another model after this one, and this one again.
+    Model3* other = modelMake();
+    other->positions[0].x = 40;
+    std::vector<uint8_t> expectOther = built(other), expectFirst = built(m);
+    ASSERT_TRUE(ZQP_Save(other, Path("e.zqp").c_str()));
+    EXPECT_EQ(fileOf("e.zqp"), expectOther);
+    ASSERT_TRUE(ZQP_Save(m, Path("f.zqp").c_str()));
+    EXPECT_EQ(fileOf("f.zqp"), expectFirst);
 }
