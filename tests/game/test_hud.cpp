@@ -45,6 +45,8 @@ protected:
         ASSERT_TRUE(Gfxx_BmpSave((folder + "/Data/Vantelmoride/照準.png").c_str(), green.data(), 16, 16));
         Win_ProgramPathOverride((folder + "/Vant").c_str());
         ASSERT_TRUE(ZQ.LibInit(nullptr));
+        // Placement is checked to the pixel: multisampling would blend the images' edges.
+        ZQ.AntiAliasSet(false);
         Input_ActiveOverride(0);
     }
     void TearDown() override {
