@@ -45,6 +45,23 @@ void Write(const std::string& text) {
     std::fprintf(g_file, "pass %d: %s\n", ScriptInput_Pass(), text.c_str());
     std::fflush(g_file);
 }
+
+// One line, or the last one, which closes the trace.
+void LineAdd(bool last, const char* format, va_list args) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!FileGet() || g_finished) return;
+    std::string text = Format(format, args);
+    if (last) {
+        Write("end " + text);
+        std::fclose(g_file);
+        g_file = nullptr;
+        g_finished = true;
+    } else if (std::this_thread::get_id() == g_mainThread) {
+        Write(text);
+    } else {
+        g_waiting.push_back(text);
+    }
+}
 }  // namespace
 
 // ---- public functions ----
@@ -54,14 +71,10 @@ bool Trace_On() {
 }
 
 void Trace_Line(const char* format, ...) {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!FileGet() || g_finished) return;
     va_list args;
     va_start(args, format);
-    std::string text = Format(format, args);
+    LineAdd(false, format, args);
     va_end(args);
-    if (std::this_thread::get_id() == g_mainThread) Write(text);
-    else g_waiting.push_back(text);
 }
 
 void Trace_Flush() {
@@ -73,16 +86,10 @@ void Trace_Flush() {
 
 void Trace_Finish(const char* format, ...) {
     Trace_Flush();
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!FileGet() || g_finished) return;
     va_list args;
     va_start(args, format);
-    std::string text = Format(format, args);
+    LineAdd(true, format, args);
     va_end(args);
-    Write("end " + text);
-    std::fclose(g_file);
-    g_file = nullptr;
-    g_finished = true;
 }
 
 void Trace_Reset() {
