@@ -3,6 +3,7 @@
 // folder and file run on the loader thread, the queued and waiting loads, and shadow models.
 // A load may run on the loader thread: it only fills the slot it was given (created on the main thread),
 // makes textures in system memory and leaves its messages for the main thread.
+#include "lib/core/trace.h"
 #include "lib/model/model_load.h"
 
 #include <strings.h>
@@ -196,6 +197,8 @@ int Model3_FileLoad(int id, const char* path) {
         return -1;
     }
     LoadFinish(m, id);
+    Trace_Line("load model \"%s\" vertices %d polygons %d groups %d bones %d motions %d", path, m->vertexCount,
+               m->polygonCount, m->groupCount, m->boneCount, m->motionCount);
     return id;
 }
 

@@ -2,6 +2,7 @@
 // the fixed tables before the object is touched, so a bad file leaves what was loaded as it was.
 // Leans on model3.h, model_load.h, camera.h (Matrix_World, CatmullRomInterpolate), binary_io.h,
 // paths and the image-file loader.
+#include "lib/core/trace.h"
 #include "lib/model/obj3.h"
 
 #include <algorithm>
@@ -241,7 +242,7 @@ void Obj3_NewObject(int n) {
     Obj3PartUsed[n][0] = 1;
 }
 
-bool ZQO_Load(int n, const char* path) {
+static bool ZQO_LoadUntraced(int n, const char* path) {
     if (n < 0 || n >= kObj3Objects) return false;
     if (!path || !path[0]) {
         ZQ.MessageShow(kMsgNoName);
@@ -288,6 +289,13 @@ bool ZQO_Load(int n, const char* path) {
     return true;
 }
 
+bool ZQO_Load(int n, const char* path) {
+    bool ok = ZQO_LoadUntraced(n, path);
+    if (OBJ3_DATA* o = ok ? Obj3_Get(n) : nullptr)
+        Trace_Line("load composite object \"%s\" parts %d motions %d", path, o->partCount, o->motionCount);
+    return ok;
+}
+
 void ZQO_Read2010(int n, const char* path) {
     if (n < 0 || n >= kObj3Objects || !path) return;
     std::vector<uint8_t> bytes;
@@ -302,7 +310,7 @@ void ZQO_Read2010(int n, const char* path) {
     ZqoApply(n, f);
 }
 
-bool ZQO_Save(int n, const char* path) {
+static bool ZQO_SaveUntraced(int n, const char* path) {
     OBJ3_DATA* o = Obj3_Get(n);
     if (!o || !path || !path[0]) return false;
     o->version = FormatVersions.ZQO;
@@ -349,6 +357,13 @@ bool ZQO_Save(int n, const char* path) {
     bool ok = !w.failed && Bin_FileWriteAtomic(path, w.data, w.size);
     Bin_WriterFree(&w);
     if (!ok) ZQ.LogPrint("ZQO: cannot write \"%s\"", path);
+    return ok;
+}
+
+bool ZQO_Save(int n, const char* path) {
+    bool ok = ZQO_SaveUntraced(n, path);
+    if (OBJ3_DATA* o = ok ? Obj3_Get(n) : nullptr)
+        Trace_Line("save composite object \"%s\" parts %d motions %d", path, o->partCount, o->motionCount);
     return ok;
 }
 

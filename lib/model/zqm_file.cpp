@@ -1,6 +1,7 @@
 // ZQM motion lists and the motion data copy. The reader parses the whole file into scratch values and
 // checks every count and length against the file and the record before anything of the model changes.
 // Leans on binary_io (reader, writer, atomic file write), the model table and the model loads.
+#include "lib/core/trace.h"
 #include "lib/model/zqm_file.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ int ZQM_Read(int id, const char* path) {
     return 1;
 }
 
-int ZQM_Load(int id, const char* path) {
+static int ZQM_LoadUntraced(int id, const char* path) {
     if (!path || !path[0]) {
         ZQ.MessageShow(kZqmMessageNoName);
         return 0;
@@ -155,7 +156,14 @@ int ZQM_Load(int id, const char* path) {
     return 1;
 }
 
-int ZQM_Save(int id, const char* path) {
+int ZQM_Load(int id, const char* path) {
+    int ok = ZQM_LoadUntraced(id, path);
+    if (Model3* m = ok ? Model3_Get(id) : nullptr)
+        Trace_Line("load skeleton \"%s\" bones %d motions %d", path, m->boneCount, m->motionCount);
+    return ok;
+}
+
+static int ZQM_SaveUntraced(int id, const char* path) {
     Model3* m = Model3_Get(id);
     if (!m || !path || !path[0]) return 0;
     BinWriter w;
@@ -176,6 +184,13 @@ int ZQM_Save(int id, const char* path) {
     bool ok = !w.failed && Bin_FileWriteAtomic(path, w.data, w.size);
     Bin_WriterFree(&w);
     return ok ? 1 : 0;
+}
+
+int ZQM_Save(int id, const char* path) {
+    int ok = ZQM_SaveUntraced(id, path);
+    if (Model3* m = ok ? Model3_Get(id) : nullptr)
+        Trace_Line("save skeleton \"%s\" bones %d motions %d", path, m->boneCount, m->motionCount);
+    return ok;
 }
 
 // ---- motion data copy ----

@@ -4,6 +4,7 @@
 // memory, parsed into a copy of the record, checked, and only then moved into the record; counts and
 // lengths are checked before anything is allocated. Leans on binary_io, the model table (model3) and
 // the model textures (model_texture).
+#include "lib/core/trace.h"
 #include "lib/model/zqp_file.h"
 
 #include <algorithm>
@@ -1012,6 +1013,8 @@ bool ZQP_Save(Model3* m, const char* path) {
     bool ok = SaveBuild(m, &w, &last);
     if (ok) ok = Bin_FileWriteAtomic(path, w.data, w.size);
     if (!ok) ZQ.LogPrint("ZQP: cannot write \"%s\"", path ? path : "");
+    else Trace_Line("save model \"%s\" vertices %d polygons %d groups %d bones %d motions %d", path, m->vertexCount,
+                    m->polygonCount, m->groupCount, m->boneCount, m->motionCount);
     kept = {last.data, 0, last.capacity, false};
     last = {w.data, ok ? w.size : 0, w.capacity, false};
     constexpr size_t kKeptMax = (size_t)64 << 20;

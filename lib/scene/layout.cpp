@@ -1,6 +1,7 @@
 // Screen layouts (see layout.h). A ZQL file is read whole and checked (counts within the bytes left,
 // names within their field, item images naming an image of the file or negative) before it replaces
 // the layout's lists. Leans on binary_io.h, image_pool.h, paths.h.
+#include "lib/core/trace.h"
 #include "lib/scene/layout.h"
 
 #include <cstdio>
@@ -95,7 +96,7 @@ void Layout_Draw(const LAYOUT_DATA* l) {
     }
 }
 
-int Layout_Load(int index, const char* path) {
+static int Layout_LoadUntraced(int index, const char* path) {
     if (index == -1) index = Layout_Create();
     if (!path || !path[0]) {
         ZQ.MessageShow(kMsgNoName);
@@ -113,6 +114,13 @@ int Layout_Load(int index, const char* path) {
     if (strcasecmp(FileExtensionGet(path), "zql") == 0) Layout_ReadVersion(index, version, path);
     ZQ.FrameTimeReset();
     return index;
+}
+
+int Layout_Load(int index, const char* path) {
+    int got = Layout_LoadUntraced(index, path);
+    if (LAYOUT_DATA* l = got >= 0 ? Layout_Get(got) : nullptr)
+        Trace_Line("load layout \"%s\" index %d items %d images %d", path, got, (int)l->items.size(), (int)l->images.size());
+    return got;
 }
 
 int Layout_LoadNew(const char* path) { return Layout_Load(-1, path); }
@@ -176,7 +184,7 @@ bool Layout_Read2012000(LAYOUT_DATA* l, const char* path) {
     return true;
 }
 
-bool Layout_Save(LAYOUT_DATA* l, const char* path) {
+static bool Layout_SaveUntraced(LAYOUT_DATA* l, const char* path) {
     if (!l || !path || !path[0]) return false;
     l->version = FormatVersions.ZQL;
     BinWriter w;
@@ -195,5 +203,11 @@ bool Layout_Save(LAYOUT_DATA* l, const char* path) {
     bool ok = !w.failed && Bin_FileWriteAtomic(path, w.data, w.size);
     Bin_WriterFree(&w);
     if (!ok) ZQ.LogPrint("ZQL: cannot write \"%s\"", path);
+    return ok;
+}
+
+bool Layout_Save(LAYOUT_DATA* l, const char* path) {
+    bool ok = Layout_SaveUntraced(l, path);
+    if (ok) Trace_Line("save layout \"%s\" items %d images %d", path, (int)l->items.size(), (int)l->images.size());
     return ok;
 }

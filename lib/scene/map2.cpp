@@ -1,6 +1,7 @@
 // The tile map (see map2.h). A file is read whole into a scratch record and checked (16 chips, 64 x 64
 // cells, chip indices 0..15, names within their field) before it replaces the current map.
 // Leans on binary_io.h, texture_file.h, primitives.h and the device.
+#include "lib/core/trace.h"
 #include "lib/scene/map2.h"
 
 #include <cstdio>
@@ -123,7 +124,7 @@ bool Map2_ChipLoad(int n, const char* file) {
 bool Map2_Read2005000(const char* path) { return Read(path); }
 bool Map2_Read2008000(const char* path) { return Read(path); }
 
-bool Map2_Load(const char* path) {
+static bool Map2_LoadUntraced(const char* path) {
     if (!path || !path[0]) {
         ZQ.MessageShow(kMsgNoName);
         return false;
@@ -156,7 +157,13 @@ bool Map2_Load(const char* path) {
     return true;
 }
 
-bool Map2_Save(const char* path) {
+bool Map2_Load(const char* path) {
+    bool ok = Map2_LoadUntraced(path);
+    if (ok) Trace_Line("load 2D map \"%s\"", path);
+    return ok;
+}
+
+static bool Map2_SaveUntraced(const char* path) {
     MAP2_DATA* m = Map2Current;
     if (!m || !path || !path[0]) return false;
     m->version = FormatVersions.MAP2;
@@ -179,6 +186,12 @@ bool Map2_Save(const char* path) {
     bool ok = !w.failed && Bin_FileWriteAtomic(path, w.data, w.size);
     Bin_WriterFree(&w);
     if (!ok) ZQ.LogPrint("MAP2: cannot write \"%s\"", path);
+    return ok;
+}
+
+bool Map2_Save(const char* path) {
+    bool ok = Map2_SaveUntraced(path);
+    if (ok) Trace_Line("save 2D map \"%s\"", path);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 // load that brings a map's models, placed character objects and effects to life. Leans on the model
 // loads (model_load.h), character objects (chara.h), the loader queue and `LibLock` (loader.h), the
 // binary reader and writer (binary_io.h) and the effect data and instances (effect*.h).
+#include "lib/core/trace.h"
 #include "lib/scene/map3.h"
 
 #include <cstdio>
@@ -369,7 +370,7 @@ bool Map3_Read2020000(MAP3_DATA* map, const char* path) { return FileRead(map, p
 bool Map3_Read2020100(MAP3_DATA* map, const char* path) { return FileRead(map, path, kV2020100); }
 bool Map3_Read2021000(MAP3_DATA* map, const char* path) { return FileRead(map, path, kV2021000); }
 
-bool Map3_Save(MAP3_DATA* m, const char* path) {
+static bool Map3_SaveUntraced(MAP3_DATA* m, const char* path) {
     if (!m || !path) return false;
     m->version = FormatVersions.Map3;
     BinWriter w;
@@ -445,7 +446,13 @@ bool Map3_Save(MAP3_DATA* m, const char* path) {
     return ok;
 }
 
-int Map3_Load(const char* path) {
+bool Map3_Save(MAP3_DATA* m, const char* path) {
+    bool ok = Map3_SaveUntraced(m, path);
+    if (ok) Trace_Line("save 3D map \"%s\" boxes %d circles %d bases %d", path, m->boxCount, m->circleCount, m->baseCount);
+    return ok;
+}
+
+static int Map3_LoadUntraced(const char* path) {
     int index = Map3_Create();
     MAP3_DATA* m = Map3_Get(index);
     if (!path) path = "";
@@ -542,5 +549,13 @@ int Map3_Load(const char* path) {
     m->inUse = 1;
     m->collisionOn = 1;
     ZQ.FrameTimeReset();
+    return index;
+}
+
+int Map3_Load(const char* path) {
+    int index = Map3_LoadUntraced(path);
+    if (MAP3_DATA* m = index >= 0 ? Map3_Get(index) : nullptr)
+        Trace_Line("load 3D map \"%s\" index %d boxes %d circles %d bases %d", path, index, m->boxCount, m->circleCount,
+                   m->baseCount);
     return index;
 }

@@ -2,6 +2,7 @@
 // set's 3D maps in and shifts their objects into place. Leans on 3D maps (map3.h), character objects
 // (chara.h), the folder helpers (paths.h), the loader queue and `LibLock` (loader.h) and the binary
 // reader and writer (binary_io.h).
+#include "lib/core/trace.h"
 #include "lib/scene/mapdata.h"
 
 #include <cstdio>
@@ -164,7 +165,7 @@ bool MapData_Read2021000(MAPDATA* set, const char* path) {
     return true;
 }
 
-bool MapData_Save(MAPDATA* set, const char* path) {
+static bool MapData_SaveUntraced(MAPDATA* set, const char* path) {
     if (!set || !path) return false;
     set->version = FormatVersions.MapData;
     BinWriter w;
@@ -187,7 +188,13 @@ bool MapData_Save(MAPDATA* set, const char* path) {
     return ok;
 }
 
-int MapData_Load(const char* path) {
+bool MapData_Save(MAPDATA* set, const char* path) {
+    bool ok = MapData_SaveUntraced(set, path);
+    if (ok) Trace_Line("save map set \"%s\" entries %d", path, (int)set->entries.size());
+    return ok;
+}
+
+static int MapData_LoadUntraced(const char* path) {
     int index = MapData_Create();
     MAPDATA* set = MapData_Get(index);
 #ifdef ZQ_GAME_BUILD
@@ -244,5 +251,12 @@ int MapData_Load(const char* path) {
     FolderChange(ZQ.DataFolder);
     set->inUse = 1;
     ZQ.FrameTimeReset();
+    return index;
+}
+
+int MapData_Load(const char* path) {
+    int index = MapData_LoadUntraced(path);
+    if (MAPDATA* s = index >= 0 ? MapData_Get(index) : nullptr)
+        Trace_Line("load map set \"%s\" index %d entries %d", path, index, (int)s->entries.size());
     return index;
 }

@@ -2,6 +2,7 @@
 // ZQB reader and writer, chip textures, key search and interpolation, bone matrices and skinning by two
 // bones a vertex, drawing and the group UV fit. Leans on the texture loader (texture_file.h), the 2D
 // primitives (primitives.h), the maths of camera.h and the bounds-checked file helpers (binary_io.h).
+#include "lib/core/trace.h"
 #include "lib/scene/model2.h"
 
 #include <cstdio>
@@ -478,7 +479,7 @@ void Model2_GroupUVSet(int slot, int group) {
 }
 
 // ---- load and save ----
-int Model2_Load(int slot, const char* path) {
+static int Model2_LoadUntraced(int slot, const char* path) {
     if (!path || !*path) {
         ZQ.MessageShow(kZqbNoName);
         return 0;
@@ -534,11 +535,25 @@ int Model2_Load(int slot, const char* path) {
     return 1;
 }
 
-int Model2_Save(int slot, const char* path) {
+int Model2_Load(int slot, const char* path) {
+    int ok = Model2_LoadUntraced(slot, path);
+    if (MODEL2_DATA* m = ok ? Model2_Get(slot) : nullptr)
+        Trace_Line("load 2D bone model \"%s\" slot %d vertices %d", path, slot, (int)m->vertexCount);
+    return ok;
+}
+
+static int Model2_SaveUntraced(int slot, const char* path) {
     MODEL2_DATA* m = Model2_Get(slot);
     if (!m || !path || !*path) return 0;
     m->version = kZqbVersion;
     std::vector<uint8_t> bytes;
     if (!ZQB_Write(m, &bytes)) return 0;
     return Bin_FileWriteAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+int Model2_Save(int slot, const char* path) {
+    int ok = Model2_SaveUntraced(slot, path);
+    if (MODEL2_DATA* m = ok ? Model2_Get(slot) : nullptr)
+        Trace_Line("save 2D bone model \"%s\" slot %d vertices %d", path, slot, (int)m->vertexCount);
+    return ok;
 }

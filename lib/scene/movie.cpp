@@ -2,6 +2,7 @@
 // is parsed whole into a staging movie before anything is replaced, so a damaged file leaves the
 // current movie as it was. Leans on binary_io (ZQV), image_pool, obj2, model2, chara, model3/model_load,
 // effect/effect_instance/particle, map3, sound and media.
+#include "lib/core/trace.h"
 #include "lib/scene/movie.h"
 
 #include <unistd.h>
@@ -574,7 +575,7 @@ void Movie_AnimTableBuild(MOVIE_DATA* movie) {
     }
 }
 
-int MovieLoad(MOVIE_DATA* movie, const char* path) {
+static int MovieLoadUntraced(MOVIE_DATA* movie, const char* path) {
     ZQ.LogPrint("MovieLoad %s", path ? path : "");
     movie->savedShaderMode = LibConfig.ShaderMode;
     if (!path || !path[0]) {
@@ -660,7 +661,13 @@ int MovieLoad(MOVIE_DATA* movie, const char* path) {
     return status == ZQV_OK ? 1 : 0;
 }
 
-bool Movie_Save(MOVIE_DATA* movie, const char* path) {
+int MovieLoad(MOVIE_DATA* movie, const char* path) {
+    int ok = MovieLoadUntraced(movie, path);
+    if (ok) Trace_Line("load movie \"%s\" tracks %d frames %d", path, (int)movie->tracks.size(), movie->frameCount);
+    return ok;
+}
+
+static bool Movie_SaveUntraced(MOVIE_DATA* movie, const char* path) {
     if (!path || !path[0]) return false;
     movie->version = kMovieVersion;
     BinWriter w;
@@ -711,6 +718,12 @@ bool Movie_Save(MOVIE_DATA* movie, const char* path) {
     bool ok = !w.failed && Bin_FileWriteAtomic(path, w.data, w.size);
     if (!ok) ZQ.LogPrint("ZQV: cannot write \"%s\"", path);
     Bin_WriterFree(&w);
+    return ok;
+}
+
+bool Movie_Save(MOVIE_DATA* movie, const char* path) {
+    bool ok = Movie_SaveUntraced(movie, path);
+    if (ok) Trace_Line("save movie \"%s\" tracks %d frames %d", path, (int)movie->tracks.size(), movie->frameCount);
     return ok;
 }
 

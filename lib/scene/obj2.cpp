@@ -2,6 +2,7 @@
 // reader and writer, textures, key search and interpolation, part matrices and drawing. Leans on the
 // texture loader (texture_file.h), the 2D primitives (primitives.h), the maths of camera.h and the
 // bounds-checked file helpers (binary_io.h).
+#include "lib/core/trace.h"
 #include "lib/scene/obj2.h"
 
 #include <cstdio>
@@ -470,7 +471,7 @@ void Obj2_DrawAll() {
 }
 
 // ---- load and save ----
-int Obj2_Load(const char* folder, const char* file) {
+static int Obj2_LoadUntraced(const char* folder, const char* file) {
     int id = Obj2_Create();
     Obj2* o = Obj2_Get(id);
     Text_CopyUtf8(o->folder, sizeof o->folder, folder ? folder : "");
@@ -538,10 +539,24 @@ int Obj2_Load(const char* folder, const char* file) {
     return id;
 }
 
-int Obj2_Save(Obj2* o, const char* path) {
+int Obj2_Load(const char* folder, const char* file) {
+    int id = Obj2_LoadUntraced(folder, file);
+    if (Obj2* o = id >= 0 ? Obj2_Get(id) : nullptr)
+        Trace_Line("load 2D object \"%s\\%s\" id %d parts %d textures %d", folder ? folder : "", file ? file : "", id,
+                   o->partCount, o->textureCount);
+    return id;
+}
+
+static int Obj2_SaveUntraced(Obj2* o, const char* path) {
     if (!o || !path || !*path) return 0;
     o->version = kZqaVersion;
     std::vector<uint8_t> bytes;
     if (!ZQA_Write(o, &bytes)) return 0;
     return Bin_FileWriteAtomic(path, bytes.data(), bytes.size()) ? 1 : 0;
+}
+
+int Obj2_Save(Obj2* o, const char* path) {
+    int ok = Obj2_SaveUntraced(o, path);
+    if (ok) Trace_Line("save 2D object \"%s\" parts %d textures %d", path, o->partCount, o->textureCount);
+    return ok;
 }

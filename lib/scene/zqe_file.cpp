@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/core/trace.h"
 #include "lib/core/binary_io.h"
 #include "lib/core/image_pool.h"
 #include "lib/core/library.h"
@@ -170,7 +171,7 @@ bool ZQE_Read2009000(int index, const char* path) { return VersionRead(index, pa
 bool ZQE_Read2009100(int index, const char* path) { return VersionRead(index, path, 2009100); }
 bool ZQE_Read2009110(int index, const char* path) { return VersionRead(index, path, 2009110); }
 
-int ZQE_Load(const char* folder, const char* file) {
+static int ZQE_LoadUntraced(const char* folder, const char* file) {
     int index = Effect_DataCreate();
     EFFECT_DATA* e = Effect_DataGet(index);
     PathJoin(e, folder, file);
@@ -230,7 +231,13 @@ int ZQE_Load(const char* folder, const char* file) {
     return index;
 }
 
-bool ZQE_Save(EFFECT_DATA* e, const char* folder, const char* file) {
+int ZQE_Load(const char* folder, const char* file) {
+    int index = ZQE_LoadUntraced(folder, file);
+    if (index >= 0) Trace_Line("load effect \"%s\\%s\" index %d", folder ? folder : "", file ? file : "", index);
+    return index;
+}
+
+static bool ZQE_SaveUntraced(EFFECT_DATA* e, const char* folder, const char* file) {
     if (!e) return false;
     PathJoin(e, folder, file);
     e->version = kEffectVersion;
@@ -259,5 +266,11 @@ bool ZQE_Save(EFFECT_DATA* e, const char* folder, const char* file) {
     }
     bool ok = !w.failed && Bin_FileWriteAtomic(e->path, w.data, w.size);
     Bin_WriterFree(&w);
+    return ok;
+}
+
+bool ZQE_Save(EFFECT_DATA* e, const char* folder, const char* file) {
+    bool ok = ZQE_SaveUntraced(e, folder, file);
+    if (ok) Trace_Line("save effect \"%s\\%s\" parts %d", folder ? folder : "", file ? file : "", (int)e->parts.size());
     return ok;
 }
