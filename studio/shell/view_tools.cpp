@@ -90,8 +90,8 @@ void PerspectiveFit(EDIT_VIEW* view, const std::vector<Vec3>& points) {
     int width = MainWindowRect[2] > 0 ? MainWindowRect[2] : WindowWidthGet();
     int height = MainWindowRect[3] > 0 ? MainWindowRect[3] : WindowHeightGet();
     Mat4 orbit;
-    Vec3 origin = {0, 0, 0};
-    Matrix_World(&orbit, &origin, ViewYaw, ViewPitch, 0, nullptr);
+    Vec3 origin = {0, 0, 0}, unit = {1, 1, 1};
+    Matrix_World(&orbit, &origin, ViewYaw, ViewPitch, 0, &unit);
     for (int step = 0; step < kFitSteps; step++) {
         Vec3 back = {0, 0, -15 * zoom}, eye;
         Vec3_Transform(&eye, &back, &orbit);
