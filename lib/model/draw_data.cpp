@@ -50,8 +50,15 @@ uint8_t Channel(float model, float source) {
 
 uint8_t UnitChannel(float v) { return Channel(255.0f, v * 255.0f); }
 
+// A corner's normal: from the model's normal list, or, for a model without one (an imported .x keeps its
+// normals with the vertices), the smoothed vertex normal the normal calculation leaves, so that such a
+// model is lit rather than drawn in the ambient light alone.
+Vec3 CornerNormal(const Model3* m, const MODEL3_CORNER& c) {
+    return m->normalCount > 0 ? At(m->normals, c.normal) : At(m->skinnedNormals, c.vertex);
+}
+
 MODEL3_VERTEX36 CornerVertex(const Model3* m, const MODEL3_GROUP& g, const MODEL3_CORNER& c) {
-    Vec3 p = At(m->positions, c.vertex), n = At(m->normals, c.normal);
+    Vec3 p = At(m->positions, c.vertex), n = CornerNormal(m, c);
     MODEL3_UV uv = At(m->uvs, c.uv);
     return {p.x, p.y, p.z, n.x, n.y, n.z, Model3Draw_Colour(m->colour, SourceColour(m, g, c)), uv.u, uv.v};
 }
@@ -309,7 +316,7 @@ bool Model3Draw_BuildMode3(int id) {
                 if (found < 0) {
                     found = out.vertexCount++;
                     out.positions.push_back(pos);
-                    out.normals.push_back(m->normalCount > 0 ? At(m->normals, k.normal) : Vec3{0, 0, 0});
+                    out.normals.push_back(CornerNormal(m, k));
                     MODEL3_RGBA s = SourceColour(m, G, k);
                     out.colours.push_back({Channel(m->colour.r, s.r) / 255.0f, Channel(m->colour.g, s.g) / 255.0f,
                                            Channel(m->colour.b, s.b) / 255.0f, Channel(m->colour.a, s.a) / 255.0f});
@@ -399,7 +406,6 @@ bool Model3Draw_BuildMode9(int id) {
                     pos.push_back(q);
                     uvs.push_back(uv);
                     MODEL3_VERTEX36 v = CornerVertex(m, G, k);
-                    if (m->normalCount <= 0) v.nx = v.ny = v.nz = 0;
                     out.vertices.push_back(v);
                     out.sources.push_back(k.vertex);
                 }

@@ -1,0 +1,70 @@
+// Scripted studio runs with 3D models: a .x file opened through the preview's menu shows lit over the
+// ground grid, fits with F, and saves as ZQP twice to the same bytes; that file opened from the command
+// line goes to the 3D model mode, where a new model and undo / redo come back to the loaded one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/programs/program_run.h"
+
+using namespace progrun;
+
+namespace {
+
+// The corpus's teapot (the test main points ZQ_SHARED at the shared folder beside the project).
+std::string Teapot() {
+    const char* shared = std::getenv("ZQ_SHARED");
+    return std::string(shared ? shared : "../shared") + "/corpus/x/teapot.x";
+}
+
+int ScriptRun(const std::string& script, std::string* trace, const std::string& args = "") {
+    std::string scriptPath = TempPath("studio_model_script.txt"), tracePath = TempPath("studio_model_trace.txt");
+    FileWrite(scriptPath, script);
+    std::remove(tracePath.c_str());
+    int code = ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", args);
+    *trace = FileRead(tracePath);
+    std::remove(scriptPath.c_str());
+    std::remove(tracePath.c_str());
+    return code;
+}
+
+TEST(StudioModelRun, AnXFileOpensLitSavesAsZqpAndReopensInTheModelMode) {
+    std::string teapot = Teapot();
+    if (!std::filesystem::exists(teapot)) GTEST_SKIP() << "no corpus at " << teapot;
+    std::string shot = TempPath("teapot.bmp"), first = TempPath("teapot1.ZQP"), second = TempPath("teapot2.ZQP");
+    std::string trace;
+    std::string script = "2 answer " + teapot + "\n3 command 40053\n"
+                         "10 mouse move 640 360\n11 key down F\n12 key up F\n"
+                         "20 shot " + shot + "\n"
+                         "21 answer " + first + "\n22 command 40024\n"
+                         "30 answer " + second + "\n31 command 40024\n"
+                         "40 end\n";
+    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    EXPECT_NE(trace.find("teapot.x\" vertices 1177 polygons 2256"), std::string::npos) << trace;
+    std::string a = FileRead(first);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(a == FileRead(second));
+
+    // Lit: the middle of the fitted teapot is brighter than the ambient light alone (64) would make it.
+    Bmp bmp;
+    ASSERT_TRUE(BmpRead(shot, &bmp));
+    int bright = 0;
+    for (int y = 300; y < 420; y++)
+        for (int x = 560; x < 720; x++) bright += bmp.At(x, y)[1] > 150 ? 1 : 0;
+    EXPECT_GT(bright, 160 * 120 / 2);
+
+    // The saved file on the command line: the 3D model mode; saved at once, then after a new model, an
+    // undo and a redo, it gives the same bytes both times.
+    std::string third = TempPath("teapot3.ZQP"), fourth = TempPath("teapot4.ZQP");
+    script = "3 answer " + third + "\n4 command 40024\n"
+             "6 command 40055\n8 key down U\n9 key up U\n12 key down I\n13 key up I\n"
+             "20 answer " + fourth + "\n21 command 40024\n30 end\n";
+    ASSERT_EQ(ScriptRun(script, &trace, "'" + first + "'"), 0) << trace;
+    EXPECT_NE(trace.find("mode 12 sub-mode 15"), std::string::npos) << trace;
+    std::string b = FileRead(third);
+    ASSERT_FALSE(b.empty());
+    EXPECT_TRUE(FileRead(fourth) == b);
+    for (const std::string& f : {shot, first, second, third, fourth}) std::remove(f.c_str());
+}
+
+}  // namespace
