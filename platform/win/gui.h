@@ -75,3 +75,12 @@ void Gui_TestModalHookSet(void (*hook)(int frame));
 bool Gui_TestWindowRead(int x, int y, int width, int height, uint8_t* bgra);
 // The rectangle of the interface's topmost window as last drawn (main window client coordinates).
 bool Gui_TestTopWindowRect(WinRect* rect);
+// Where a part of something was drawn in the last frame (main window client coordinates): a control's
+// lines, items or parts (`owner` the control), a menu's items (`owner` the menu, `part` the item id;
+// a popup's title in the menu bar: `owner` the popup). False when it was not drawn.
+bool Gui_TestItemRect(const void* owner, int part, WinRect* rect);
+
+// ---- drawing helpers for the layer's drawers ----
+// Records the last ImGui item's rectangle (or a given one) for Gui_TestItemRect.
+void Gui_ItemRectRecord(const void* owner, int part);
+void Gui_RectRecord(const void* owner, int part, int left, int top, int right, int bottom);

@@ -57,3 +57,10 @@ bool Gui_TestTopWindowRect(WinRect* rect) {
     }
     return false;
 }
+
+bool Gui_TestItemRect(const void* owner, int part, WinRect* rect) {
+    auto it = g_itemRects.find({owner, part});
+    if (it == g_itemRects.end() || !g_drewLastFrame) return false;
+    if (rect) *rect = it->second;
+    return true;
+}
