@@ -24,7 +24,7 @@ struct WinMenuRec {
 };
 
 namespace {
-std::vector<std::unique_ptr<WinMenuRec>> g_menus;   // records stay until Menu_Reset: stale handles are safe
+std::vector<std::unique_ptr<WinMenuRec>> g_menus;   // records stay for the run: stale handles are safe
 std::map<WinHandle, WinMenu> g_windowMenus;
 struct Popup {
     WinMenu menu = nullptr;
@@ -233,7 +233,8 @@ void Menu_LoopStateSet(WinHandle owner, bool open) {
 }
 
 void Menu_Reset() {
-    g_menus.clear();
+    // Records stay (dead) so that handles kept across a reset stay safe to pass.
+    for (auto& m : g_menus) m->alive = false;
     g_windowMenus.clear();
     g_popup = Popup();
     g_inLoop.clear();

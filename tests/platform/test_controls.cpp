@@ -366,3 +366,22 @@ TEST_F(ControlsTest, MenuBarAndPopupPicksPostTheirCommandAndGreyedItemsNothing) 
 }
 
 }  // namespace
+
+#include "platform/win/colour_dialog.h"
+
+namespace {
+TEST(ColourDialog, ScriptedAnswersPickKeepOrCancel) {
+    Win_ScriptAnswersClear();
+    uint32_t custom[16] = {};
+    struct Case { const char* answer; bool ok; uint32_t colour; };
+    const Case cases[] = {{"10 20 30", true, Win_Rgb(10, 20, 30)}, {"OK", true, Win_Rgb(1, 2, 3)},
+                          {"Cancel", false, Win_Rgb(1, 2, 3)},     {"300 0 0", false, Win_Rgb(1, 2, 3)},
+                          {"1 2", false, Win_Rgb(1, 2, 3)},        {nullptr, false, Win_Rgb(1, 2, 3)}};
+    for (const Case& c : cases) {
+        if (c.answer) Win_ScriptAnswerPush(c.answer);
+        WinColourDialog d{nullptr, Win_Rgb(1, 2, 3), custom};
+        EXPECT_EQ(Win_ColourDialogRun(&d), c.ok) << (c.answer ? c.answer : "(none)");
+        EXPECT_EQ(d.colour, c.colour) << (c.answer ? c.answer : "(none)");
+    }
+}
+}  // namespace

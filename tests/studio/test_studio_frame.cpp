@@ -1,4 +1,5 @@
 // The studio frame's mouse camera and per-sub-mode settings.
+#include "studio/shell/main_window.h"
 #include "studio/shell/studio_frame.h"
 #include "tests/studio/studio_fixture.h"
 
@@ -74,5 +75,37 @@ TEST_F(StudioFrameTest, EachSubModeAppliesItsOwnVSyncAndCpuPossession) {
     Studio_Frame();
     EXPECT_EQ(Calls, (std::vector<std::string>{"21:frame"}));
     Studio.cpuPossession[0] = 0;
+}
+}  // namespace
+
+namespace {
+// A middle click without movement pans nothing: the press is where the drag starts, whatever the
+// last drag left behind. The Z key zooms the current view while a button is held.
+TEST_F(StudioFrameTest, APressAnchorsTheDragAndZWithAButtonZooms) {
+    EDIT_VIEW& v = ZQ.EditViews[0][0];
+    v.viewType = 1;
+    v.centreX = v.centreY = 0;
+    DragLastX = DragLastY = 0;
+    ZQ.MouseMiddle = 1;
+    Studio_MButtonDown(Win_MakeLong(300, 200));
+    Studio_Frame();
+    EXPECT_FLOAT_EQ(v.centreX, 0.0f);
+    EXPECT_FLOAT_EQ(v.centreY, 0.0f);
+    ZQ.MouseMiddle = 0;
+
+    FrameStep = 1;
+    v.zoom = 2;
+    ZQ.Key['Z'] = 1;
+    ZQ.MouseLeft = 1;
+    Studio_Frame();
+    EXPECT_NEAR(v.zoom, 2 + 2 * 0.01667f, 1e-5);   // a Front view's scale grows with the left button
+    ZQ.MouseLeft = 0;
+    ZQ.MouseRight = 1;
+    v.viewType = 0;
+    v.zoom = 2;
+    Studio_Frame();
+    EXPECT_NEAR(v.zoom, 2 + 2 * 0.01667f, 1e-5);   // the preview's distance grows with the right button
+    ZQ.MouseRight = 0;
+    ZQ.Key['Z'] = 0;
 }
 }  // namespace
