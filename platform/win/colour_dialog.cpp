@@ -31,14 +31,7 @@ bool ParseRgb(const char* s, uint32_t* colour) {
 bool ColourFrame(void* p) {
     ColourState* s = static_cast<ColourState*>(p);
     const char* id = "色の設定###zqcolour";
-    if (!s->opened) {
-        ImGui::OpenPopup(id);
-        s->opened = true;
-    }
-    ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    if (!ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
-        return s->result != 0;
+    if (!Gui_CentredModalBegin(id, &s->opened)) return s->result != 0;
     ImGui::ColorPicker3("##picker", s->rgb, ImGuiColorEditFlags_InputRGB | ImGuiColorEditFlags_DisplayRGB);
     ImGui::TextUnformatted("作成した色");
     for (int i = 0; i < 16; ++i) {

@@ -25,6 +25,10 @@ typedef bool (*GuiModalFrameFn)(void* state);
 bool Gui_ModalRun(GuiModalFrameFn frame, void* state);
 bool Gui_ModalActive();
 
+// Inside a modal element's frame: opens (on the first call) and begins a popup centred on the screen
+// that keeps the keyboard and mouse; false while it is not shown. End it with ImGui::EndPopup.
+bool Gui_CentredModalBegin(const char* id, bool* opened);
+
 // A message box drawn with ImGui (caption as title, OK / キャンセル / はい / いいえ by `type`, Enter
 // answers the first button, Escape cancels where there is a cancel): the answer, 0 when it cannot be shown.
 int Gui_MessageBox(const char* text, const char* caption, unsigned type);

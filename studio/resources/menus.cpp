@@ -209,6 +209,10 @@ const MENU_RESOURCE* const kMenus[] = {&MENU_PREVIEW, &MENU_3D_POLY, &MENU_3D_OB
                                        &MENU_MAP3, &MENU_MAP_DATA, &MENU_MOVIE, &MENU_PROG, &MENU_WIN};
 }  // namespace
 
+const MENU_RESOURCE* StudioRes_MenuAt(int index) {
+    return index >= 0 && index < (int)(sizeof kMenus / sizeof kMenus[0]) ? kMenus[index] : nullptr;
+}
+
 const MENU_RESOURCE* StudioRes_Menu(const char* name) {
     if (!name) return nullptr;
     for (const MENU_RESOURCE* m : kMenus)

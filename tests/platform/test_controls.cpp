@@ -385,3 +385,34 @@ TEST(ColourDialog, ScriptedAnswersPickKeepOrCancel) {
     }
 }
 }  // namespace
+
+#include "platform/win/win_layer.h"
+
+namespace {
+WinLong MinMaxProc(WinHandle, unsigned m, WinParam, WinLong lp) {
+    if (m == WM_GETMINMAXINFO) {
+        WinMinMaxInfo* info = (WinMinMaxInfo*)(intptr_t)lp;
+        info->minTrackSize = {300, 200};
+        info->maxTrackSize = {600, 400};
+    }
+    return 0;
+}
+
+// A user's resize of a layer window stays within what its procedure answers to WM_GETMINMAXINFO.
+TEST(LayerWindow, UserResizeKeepsToTheTrackingSizes) {
+    Win_Reset();
+    Win_ClassRegister("MinMaxPanel", MinMaxProc);
+    WinHandle w = Win_WindowCreate("MinMaxPanel", "p", 10, 10, 400, 300, nullptr, false);
+    struct Case { int width, height, expectW, expectH; };
+    const Case cases[] = {{50, 50, 300, 200}, {450, 350, 450, 350}, {5000, 5000, 600, 400}};
+    for (const Case& c : cases) {
+        WinLayer_RectSetByUser(w, 20, 30, c.width, c.height);
+        WinRect r{};
+        ASSERT_TRUE(Win_WindowRectGet(w, &r));
+        EXPECT_EQ(r.right - r.left, c.expectW);
+        EXPECT_EQ(r.bottom - r.top, c.expectH);
+        EXPECT_EQ(r.left, 20);
+    }
+    Win_Reset();
+}
+}  // namespace

@@ -140,3 +140,43 @@ TEST_F(ShellUiTest, TheOKeyOpensTheOptionsDialogWhoseBoxesFollowTheData) {
     EXPECT_EQ(OptionDlgWindow.window, nullptr);
 }
 }  // namespace
+
+#include <set>
+
+#include "studio/resources/resources.h"
+
+namespace {
+WinLong NoProc(WinHandle, unsigned, WinParam, WinLong) { return 0; }
+
+// Every resource makes what it says: each dialog opens with all its controls inside its client area and
+// no id twice, each menu loads with every command findable, and the modes' menus are among them.
+TEST_F(ShellUiTest, EveryDialogAndMenuResourceIsWellFormed) {
+    for (int i = 0; const DLG_RESOURCE* r = StudioRes_DialogAt(i); ++i) {
+        EXPECT_EQ(StudioRes_Dialog(r->name), r);
+        WinHandle d = Dlg_CreateModeless(r, Win_MainWindow(), NoProc, 0, 0);
+        ASSERT_TRUE(d) << r->name;
+        int w = r->units == DLG_UNITS ? Dlg_UnitsToPixelsX(r->width) : r->width;
+        int h = r->units == DLG_UNITS ? Dlg_UnitsToPixelsY(r->height) : r->height;
+        std::set<int> ids;
+        for (int c = 0; c < r->count; ++c) {
+            const DLG_CONTROL& k = r->controls[c];
+            if (k.id != -1) EXPECT_TRUE(ids.insert(k.id).second) << r->name << " " << k.id;
+            if (k.id == -1) continue;
+            WinRect cr{};
+            ASSERT_TRUE(Dlg_ItemRectGet(d, k.id, &cr)) << r->name << " " << k.id;
+            EXPECT_TRUE(cr.left >= 0 && cr.top >= 0 && cr.right <= w && cr.bottom <= h) << r->name << " " << k.id;
+            EXPECT_EQ(Dlg_ItemEnabled(d, k.id), k.enabled) << r->name << " " << k.id;
+        }
+        Win_WindowDestroy(d);
+    }
+    for (int i = 0; const MENU_RESOURCE* r = StudioRes_MenuAt(i); ++i) {
+        WinMenu m = Menu_Load(r);
+        ASSERT_TRUE(m) << r->name;
+        for (int k = 0; k < r->count; ++k)
+            if (!(r->items[k].flags & (MF_POPUP | MF_SEPARATOR)))
+                EXPECT_GE(Menu_ItemStateGet(m, r->items[k].id), 0) << r->name << " " << r->items[k].id;
+        Menu_Destroy(m);
+    }
+    for (int mode : {0, 3, 4, 12, 20, 21, 22, 23, 24, 25, 26}) EXPECT_TRUE(StudioRes_ModeMenu(mode, mode == 12 ? 15 : mode));
+}
+}  // namespace
