@@ -109,3 +109,35 @@ TEST_F(StudioFrameTest, APressAnchorsTheDragAndZWithAButtonZooms) {
     ZQ.Key['Z'] = 0;
 }
 }  // namespace
+
+#include <cstdio>
+#include <string>
+
+#include "lib/scene/movie.h"
+
+namespace {
+// The title names the edited file with its format version where the mode has one, else the program alone.
+TEST_F(StudioFrameTest, TitleByModeAndRecord) {
+    std::string alone = std::string(" ") + AppTitle;
+    int version = MovieData.version;
+    std::snprintf(MovieData.fileName, sizeof MovieData.fileName, "%s", "飛行機.ZQV");
+    MovieData.version = 1005;
+    struct Case { int mode, sub; std::string title; };
+    const Case cases[] = {{25, 25, alone + "   飛行機.ZQV ( Ver 1.005 )"}, {22, 22, alone}, {21, 21, alone},
+                          {23, 23, alone}, {24, 24, alone}, {4, 5, alone}};
+    for (const Case& c : cases) {
+        ZQ.EditMode = c.mode;
+        ZQ.EditSubMode = c.sub;
+        char title[600];
+        Studio_TitleFormat(title, (int)sizeof title);
+        EXPECT_EQ(title, c.title) << c.mode;
+    }
+    MovieData.fileName[0] = 0;
+    ZQ.EditMode = ZQ.EditSubMode = 25;
+    char title[600];
+    Studio_TitleFormat(title, (int)sizeof title);
+    EXPECT_EQ(title, alone);
+    ZQ.EditMode = ZQ.EditSubMode = 0;
+    MovieData.version = version;
+}
+}  // namespace
