@@ -125,6 +125,11 @@ void ComboDraw(WinHandle w, int width, int height) {
     ImGui::SetNextItemWidth((float)width);
     bool open = ImGui::BeginCombo("##combo", preview);
     Gui_ItemRectRecord(w, -1);
+    // A closed combo box with the keyboard steps its selection with the arrow keys.
+    if (!open && ImGui::IsItemFocused()) {
+        if (ImGui::IsKeyPressed(VK_DOWN) && v.cur + 1 < (int)lines.size()) Post(w, CTLIN_SELECT, v.cur + 1);
+        if (ImGui::IsKeyPressed(VK_UP) && v.cur > 0) Post(w, CTLIN_SELECT, v.cur - 1);
+    }
     if (open) {
         for (int i = 0; i < (int)lines.size(); ++i) {
             ImGui::PushID(i);
@@ -137,8 +142,11 @@ void ComboDraw(WinHandle w, int width, int height) {
     (void)height;
 }
 
-void TreeLevelDraw(WinHandle w, const std::vector<TreeItemRec*>& level, const TreeItemRec* selected, int* index) {
+// The items as drawn, top to bottom (children of collapsed items are not drawn).
+void TreeLevelDraw(WinHandle w, const std::vector<TreeItemRec*>& level, const TreeItemRec* selected, int* index,
+                   std::vector<const TreeItemRec*>* shown) {
     for (const TreeItemRec* t : level) {
+        shown->push_back(t);
         ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
         if (t->children.empty()) flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
         if (t == selected) flags |= ImGuiTreeNodeFlags_Selected;
@@ -149,7 +157,7 @@ void TreeLevelDraw(WinHandle w, const std::vector<TreeItemRec*>& level, const Tr
         else if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0)) Post(w, CTLIN_DBLCLK, (WinLong)(intptr_t)t);
         else if (ImGui::IsItemClicked(0)) Post(w, CTLIN_SELECT, (WinLong)(intptr_t)t);
         if (open && !t->children.empty()) {
-            TreeLevelDraw(w, t->children, selected, index);
+            TreeLevelDraw(w, t->children, selected, index, shown);
             ImGui::TreePop();
         }
     }
@@ -162,7 +170,16 @@ void TreeDraw(WinHandle w, int width, int height) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(255, 255, 255, 255));
     if (ImGui::BeginChild("##tree", ImVec2((float)width, (float)height), true)) {
         int index = 0;
-        TreeLevelDraw(w, *v.roots, v.selected, &index);
+        std::vector<const TreeItemRec*> shown;
+        TreeLevelDraw(w, *v.roots, v.selected, &index, &shown);
+        // The arrow keys move the selection to the item drawn above or below, as a click there would.
+        if (ImGui::IsWindowFocused() && !shown.empty()) {
+            auto at = std::find(shown.begin(), shown.end(), v.selected);
+            if (ImGui::IsKeyPressed(VK_DOWN))
+                Post(w, CTLIN_SELECT, (WinLong)(intptr_t)(at == shown.end() ? shown.front() : at + 1 < shown.end() ? *(at + 1) : *at));
+            else if (ImGui::IsKeyPressed(VK_UP) && at != shown.end() && at != shown.begin())
+                Post(w, CTLIN_SELECT, (WinLong)(intptr_t)*(at - 1));
+        }
     }
     ImGui::EndChild();
     ImGui::PopStyleColor();

@@ -153,6 +153,10 @@ TEST_F(ControlsTest, ListComboTreeTrackbarScrollBarRadiosAndCanvasTellTheDialog)
     ClickOn(tree, 1);
     ASSERT_EQ(Count(WM_NOTIFY, TVN_SELCHANGED), 1);
     EXPECT_EQ(g_heard.back().text, "隣");
+    Gui_TestKey(SDL_SCANCODE_UP);   // the key moves to the line above
+    Pump();
+    ASSERT_EQ(Count(WM_NOTIFY, TVN_SELCHANGED), 2);
+    EXPECT_EQ(g_heard.back().text, "親");
 
     // Trackbar: a click three quarters along moves the thumb there and says where.
     g_heard.clear();
