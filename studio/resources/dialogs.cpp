@@ -129,8 +129,32 @@ const DLG_CONTROL k3DWeightDlg[] = {
 };
 const DLG_RESOURCE WEIGHT_3D_DLG = {"3D_WEIGHT_DLG", "ウエイト", 50, 107, k3DWeightDlg, COUNT(k3DWeightDlg), DLG_UNITS, nullptr};
 
+// The model editors' sub-mode selectors, placed and sized in pixels by the editors like the mode selector.
+const DLG_CONTROL kModel3DDlg[] = {
+    {1096, DLGC_CHECK, "オブジェクト", 6, 4, 88, 22, false, 0},
+    {1103, DLGC_CHECK, "------------", 6, 27, 88, 22, false, 0},
+    {1093, DLGC_CHECK, "モデリング", 6, 50, 88, 22, true, 0},
+    {1098, DLGC_CHECK, "テクスチャ", 6, 73, 88, 22, true, 0},
+    {1097, DLGC_CHECK, "ボーン", 6, 96, 88, 22, true, 0},
+    {1102, DLGC_CHECK, "ウエイト", 6, 119, 88, 22, true, 0},
+    {1094, DLGC_CHECK, "モーション", 6, 142, 88, 22, true, 0},
+};
+const DLG_RESOURCE MODEL_3D_DLG = {"MODEL_3D_DLG", " ３Ｄモデル", 100, 168, kModel3DDlg, COUNT(kModel3DDlg), DLG_PIXELS, nullptr};
+
+const DLG_CONTROL kModel2DDlg[] = {
+    {1478, DLGC_CHECK, "オブジェクト", 6, 4, 88, 22, true, 0},
+    {1479, DLGC_CHECK, "------------", 6, 27, 88, 22, false, 0},
+    {1480, DLGC_CHECK, "モデリング", 6, 50, 88, 22, true, 0},
+    {1481, DLGC_CHECK, "テクスチャ", 6, 73, 88, 22, true, 0},
+    {1482, DLGC_CHECK, "ボーン", 6, 96, 88, 22, true, 0},
+    {1483, DLGC_CHECK, "ウエイト", 6, 119, 88, 22, true, 0},
+    {1484, DLGC_CHECK, "モーション", 6, 142, 88, 22, true, 0},
+};
+const DLG_RESOURCE MODEL_2D_DLG = {"MODEL_2D_DLG", " ２Ｄモデル", 100, 168, kModel2DDlg, COUNT(kModel2DDlg), DLG_PIXELS, nullptr};
+
 const DLG_RESOURCE* const kDialogs[] = {&EDIT_DLG,  &OPTION_DLG,    &WIN_DLG,   &SKETCH_DLG,   &PREVIEW_RENDER_DLG,
-                                        &UNDO_DLG,  &BONE_LIST_DLG, &LAYER_DLG, &GROUP_3D_DLG, &WEIGHT_3D_DLG};
+                                        &UNDO_DLG,  &BONE_LIST_DLG, &LAYER_DLG, &GROUP_3D_DLG, &WEIGHT_3D_DLG,
+                                        &MODEL_3D_DLG, &MODEL_2D_DLG};
 }  // namespace
 
 const DLG_RESOURCE* StudioRes_DialogAt(int index) {
