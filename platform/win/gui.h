@@ -70,6 +70,8 @@ int Gui_Cp932CodePoints(const unsigned** points);
 void Gui_TestFrames(int frames);
 // A click at a point of the main window: a move frame, a press frame and a release frame.
 void Gui_TestClick(int x, int y);
+// The same with a button (1 left, 2 middle, 3 right) pressed `clicks` times (2: a double click).
+void Gui_TestClickButton(int x, int y, int button, int clicks);
 // A key (SDL scancode): a press frame and a release frame. Typed text: one frame.
 void Gui_TestKey(int scancode);
 void Gui_TestType(const char* utf8);

@@ -57,6 +57,15 @@ const DLG_CONTROL kControls[] = {
 const DLG_RESOURCE kDialog = {"TEST_CONTROLS_DLG", "controls", 420, 410, kControls,
                               (int)(sizeof kControls / sizeof kControls[0]), DLG_PIXELS, nullptr};
 
+HTREEITEM TreeAdd(WinHandle dlg, int id, HTREEITEM parent, const char* text) {
+    TVINSERTSTRUCT ins{};
+    ins.hParent = parent;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT;
+    ins.item.pszText = const_cast<char*>(text);
+    return (HTREEITEM)(intptr_t)Dlg_ItemSend(dlg, id, TVM_INSERTITEM, 0, (WinLong)(intptr_t)&ins);
+}
+
 class ControlsTest : public ::testing::Test {
 protected:
     WinHandle main = nullptr, dlg = nullptr;
@@ -98,17 +107,9 @@ TEST_F(ControlsTest, ListComboTreeTrackbarScrollBarRadiosAndCanvasTellTheDialog)
     WinHandle list = Dlg_Item(dlg, 10), combo = Dlg_Item(dlg, 20), tree = Dlg_Item(dlg, 30);
     for (const char* s : {"零", "一", "二", "三", "四"}) Dlg_ItemSend(dlg, 10, LB_ADDSTRING, 0, (WinLong)(intptr_t)s);
     for (const char* s : {"赤", "緑", "青"}) Dlg_ItemSend(dlg, 20, CB_ADDSTRING, 0, (WinLong)(intptr_t)s);
-    TVINSERTSTRUCT ins{};
-    ins.hParent = TVI_ROOT;
-    ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT;
-    ins.item.pszText = (char*)"親";
-    HTREEITEM parent = (HTREEITEM)(intptr_t)Dlg_ItemSend(dlg, 30, TVM_INSERTITEM, 0, (WinLong)(intptr_t)&ins);
-    ins.item.pszText = (char*)"隣";
-    Dlg_ItemSend(dlg, 30, TVM_INSERTITEM, 0, (WinLong)(intptr_t)&ins);
-    ins.hParent = parent;
-    ins.item.pszText = (char*)"子";
-    Dlg_ItemSend(dlg, 30, TVM_INSERTITEM, 0, (WinLong)(intptr_t)&ins);
+    HTREEITEM parent = TreeAdd(dlg, 30, TVI_ROOT, "親");
+    TreeAdd(dlg, 30, TVI_ROOT, "隣");
+    TreeAdd(dlg, 30, parent, "子");
     Dlg_ItemSend(dlg, 40, TBM_SETRANGE, 1, Win_MakeLong(0, 10));
     SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 100, 10, 0, 0};
     Dlg_ItemSend(dlg, 50, SBM_SETSCROLLINFO, 1, (WinLong)(intptr_t)&si);
@@ -121,17 +122,7 @@ TEST_F(ControlsTest, ListComboTreeTrackbarScrollBarRadiosAndCanvasTellTheDialog)
     EXPECT_EQ(Dlg_ItemSend(dlg, 10, LB_GETCURSEL, 0, 0), 2);
     WinRect r{};
     ASSERT_TRUE(Gui_TestItemRect(list, 3, &r));
-    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-    Win_SynthEvent(WSYN_MOUSEMOVE, 0, x, y);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEDOWN, 1, x, y);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEUP, 1, x, y);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEDOWN, 1, x, y, false, 2);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEUP, 1, x, y);
-    Gui_TestFrames(1);
+    Gui_TestClickButton((r.left + r.right) / 2, (r.top + r.bottom) / 2, 1, 2);
     Pump();
     EXPECT_EQ(Count(WM_COMMAND, LBN_DBLCLK), 1);
     Gui_TestKey(SDL_SCANCODE_DOWN);
@@ -247,15 +238,7 @@ TEST_F(ControlsTest, EditsKeepLongTextAndNumbersThatAreNotNumbersSaySo) {
 
 TEST_F(ControlsTest, ItemSelectActsAsAUserPickAndDialogsAreFoundByResource) {
     for (const char* s : {"a", "b", "c"}) Dlg_ItemSend(dlg, 11, LB_ADDSTRING, 0, (WinLong)(intptr_t)s);
-    TVINSERTSTRUCT ins{};
-    ins.hParent = TVI_ROOT;
-    ins.hInsertAfter = TVI_LAST;
-    ins.item.mask = TVIF_TEXT;
-    ins.item.pszText = (char*)"root";
-    HTREEITEM root = (HTREEITEM)(intptr_t)Dlg_ItemSend(dlg, 30, TVM_INSERTITEM, 0, (WinLong)(intptr_t)&ins);
-    ins.hParent = root;
-    ins.item.pszText = (char*)"leaf";
-    Dlg_ItemSend(dlg, 30, TVM_INSERTITEM, 0, (WinLong)(intptr_t)&ins);
+    TreeAdd(dlg, 30, TreeAdd(dlg, 30, TVI_ROOT, "root"), "leaf");
 
     EXPECT_TRUE(Dlg_ItemSelect(dlg, 30, 1));   // children count after their parent
     ASSERT_EQ(Count(WM_NOTIFY, TVN_SELCHANGED), 1);
@@ -351,12 +334,7 @@ TEST_F(ControlsTest, MenuBarAndPopupPicksPostTheirCommandAndGreyedItemsNothing) 
     g_popup = Menu_SubMenu(menu, 1);
     Gui_TestFrames(2);
     g_heard.clear();
-    Win_SynthEvent(WSYN_MOUSEMOVE, 0, 350, 205);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEDOWN, 3, 350, 205);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEUP, 3, 350, 205);
-    Gui_TestFrames(1);
+    Gui_TestClickButton(350, 205, 3, 1);
     Pump();
     ASSERT_TRUE(Menu_PopupOpen());
     Gui_TestFrames(2);

@@ -100,12 +100,7 @@ TEST_F(ShellUiTest, ViewWindowPopupMenuPicksTopAndTheCaptionFollows) {
     EXPECT_STREQ(Win_WindowTitle(view), "Front");
     Gui_TestFrames(2);
     // A right click on the window's title bar asks for its menu as a popup.
-    Win_SynthEvent(WSYN_MOUSEMOVE, 0, 470, 306);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEDOWN, 3, 470, 306);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEUP, 3, 470, 306);
-    Gui_TestFrames(1);
+    Gui_TestClickButton(470, 306, 3, 1);
     Pump();
     ASSERT_TRUE(Menu_PopupOpen());
     Gui_TestFrames(2);
