@@ -88,6 +88,7 @@ void LibraryFill(Library* z) {
     z->PostEffect = {0, 1.0f, {0, 0, 0}};
     std::memset(z->EditViews, 0, sizeof z->EditViews);
     std::memset(z->EditModeModelFlags, 0, sizeof z->EditModeModelFlags);
+    std::memset(z->EditModeScreenFlags, 0, sizeof z->EditModeScreenFlags);
 }
 
 void LibDataFill(LIB_DATA* d) {

@@ -115,6 +115,7 @@ public:
     // ---- studio state the library reads ----
     EDIT_VIEW EditViews[kEditModeCount][kEditViewCount];
     int EditModeModelFlags[kEditModeCount];
+    int EditModeScreenFlags[kEditModeCount];   // 1: the mode edits in screen coordinates (2D panning)
     // ---- media playback (Media.Play, Media.Stop) ----
     MEDIA_STATE Media;
 

@@ -262,3 +262,39 @@ bool GuiRender_WindowRead(int x, int y, int width, int height, int windowHeight,
         std::memcpy(bgra + (size_t)r * stride, rows.data() + (size_t)(height - 1 - r) * stride, stride);
     return true;
 }
+
+// ---- images shown by the interface ----
+// An image belongs to the objects of one preparation: after the context changed it is made again.
+bool GuiRender_ImageValid(unsigned texture, unsigned generation) {
+    return texture && g_r.program && generation == g_generation;
+}
+
+unsigned GuiRender_ImageUpload(unsigned texture, unsigned* generation, int width, int height, const uint8_t* rgba) {
+    if (!g_r.program || width <= 0 || height <= 0 || !rgba) return 0;
+    GLint oldTexture = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &oldTexture);
+    GLuint t = GuiRender_ImageValid(texture, generation ? *generation : 0) ? (GLuint)texture : 0;
+    if (!t) {
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, t);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)oldTexture);
+    if (generation) *generation = g_generation;
+    return t;
+}
+
+void GuiRender_ImageDelete(unsigned texture, unsigned generation) {
+    if (!GuiRender_ImageValid(texture, generation)) return;
+    GLuint t = texture;
+    glDeleteTextures(1, &t);
+}

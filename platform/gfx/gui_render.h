@@ -15,3 +15,8 @@ void GuiRender_Draw(const ImDrawData* data, int width, int height);
 void GuiRender_Forget();
 // Reads pixels of the main window as B, G, R, A bytes, rows top first. False when out of range.
 bool GuiRender_WindowRead(int x, int y, int width, int height, int windowHeight, uint8_t* bgra);
+// RGBA images the interface shows (canvas controls): uploads into `texture` when it is still valid for
+// the objects in use, else into a new one; `generation` records which. 0 when nothing can be made.
+unsigned GuiRender_ImageUpload(unsigned texture, unsigned* generation, int width, int height, const uint8_t* rgba);
+bool GuiRender_ImageValid(unsigned texture, unsigned generation);
+void GuiRender_ImageDelete(unsigned texture, unsigned generation);

@@ -22,6 +22,7 @@
 
 #include "platform/gfx/gui_render.h"
 #include "platform/win/clock.h"
+#include "platform/win/controls_internal.h"
 #include "platform/win/gui_internal.h"
 #include "platform/win/win_layer.h"
 
@@ -41,6 +42,7 @@ bool g_drewLastFrame = false;
 bool g_inFrame = false;
 std::vector<UserMove> g_userMoves;
 void (*g_testModalHook)(int) = nullptr;
+std::map<std::pair<const void*, int>, WinRect> g_itemRects;
 }  // namespace GuiImpl
 
 namespace {
@@ -178,7 +180,9 @@ void FrameHook(GfxDevice* device, int width, int height) {
     g_lastCounter = now;
     io.DeltaTime = dt > 1e-4 ? (float)dt : 1e-4f;
     InputApply(io, false);
+    g_itemRects.clear();
     ImGui::NewFrame();
+    MainMenuBarDraw();
     std::vector<WinHandle> tops;
     WinLayer_TopLevelList(&tops);
     for (WinHandle w : tops)
@@ -186,11 +190,13 @@ void FrameHook(GfxDevice* device, int width, int height) {
     // Modal elements draw in the order they opened; one that finished stops being drawn.
     for (size_t i = 0; i < g_modals.size(); ++i)
         if (!g_modals[i]->done) g_modals[i]->done = g_modals[i]->frame(g_modals[i]->state);
+    PopupMenuDraw();
     ImGui::Render();
     GuiRender_Draw(ImGui::GetDrawData(), width, height);
     g_drewLastFrame = true;
     g_inFrame = false;
     // Windows the user moved or resized learn of it now, outside the frame.
+    MenuFrameEnd();
     std::vector<UserMove> moves;
     moves.swap(g_userMoves);
     for (const UserMove& m : moves)
@@ -230,6 +236,7 @@ void Gui_MainWindowGone() {
 
 void Gui_Reset() {
     Gui_MainWindowGone();
+    GuiControls_Reset();
     g_inFrame = false;
     g_userMoves.clear();
     if (g_ctx) {
@@ -240,6 +247,16 @@ void Gui_Reset() {
     g_input.clear();
     g_modals.clear();
     g_testModalHook = nullptr;
+    g_itemRects.clear();
+}
+
+void Gui_ItemRectRecord(const void* owner, int part) {
+    ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    g_itemRects[{owner, part}] = {(int)a.x, (int)a.y, (int)b.x, (int)b.y};
+}
+
+void Gui_RectRecord(const void* owner, int part, int left, int top, int right, int bottom) {
+    g_itemRects[{owner, part}] = {left, top, right, bottom};
 }
 
 void Gui_InputMouseMove(int x, int y) {

@@ -25,6 +25,10 @@ typedef bool (*GuiModalFrameFn)(void* state);
 bool Gui_ModalRun(GuiModalFrameFn frame, void* state);
 bool Gui_ModalActive();
 
+// Inside a modal element's frame: opens (on the first call) and begins a popup centred on the screen
+// that keeps the keyboard and mouse; false while it is not shown. End it with ImGui::EndPopup.
+bool Gui_CentredModalBegin(const char* id, bool* opened);
+
 // A message box drawn with ImGui (caption as title, OK / キャンセル / はい / いいえ by `type`, Enter
 // answers the first button, Escape cancels where there is a cancel): the answer, 0 when it cannot be shown.
 int Gui_MessageBox(const char* text, const char* caption, unsigned type);
@@ -68,6 +72,8 @@ int Gui_Cp932CodePoints(const unsigned** points);
 void Gui_TestFrames(int frames);
 // A click at a point of the main window: a move frame, a press frame and a release frame.
 void Gui_TestClick(int x, int y);
+// The same with a button (1 left, 2 middle, 3 right) pressed `clicks` times (2: a double click).
+void Gui_TestClickButton(int x, int y, int button, int clicks);
 // A key (SDL scancode): a press frame and a release frame. Typed text: one frame.
 void Gui_TestKey(int scancode);
 void Gui_TestType(const char* utf8);
@@ -77,3 +83,12 @@ void Gui_TestModalHookSet(void (*hook)(int frame));
 bool Gui_TestWindowRead(int x, int y, int width, int height, uint8_t* bgra);
 // The rectangle of the interface's topmost window as last drawn (main window client coordinates).
 bool Gui_TestTopWindowRect(WinRect* rect);
+// Where a part of something was drawn in the last frame (main window client coordinates): a control's
+// lines, items or parts (`owner` the control), a menu's items (`owner` the menu, `part` the item id;
+// a popup's title in the menu bar: `owner` the popup). False when it was not drawn.
+bool Gui_TestItemRect(const void* owner, int part, WinRect* rect);
+
+// ---- drawing helpers for the layer's drawers ----
+// Records the last ImGui item's rectangle (or a given one) for Gui_TestItemRect.
+void Gui_ItemRectRecord(const void* owner, int part);
+void Gui_RectRecord(const void* owner, int part, int left, int top, int right, int bottom);

@@ -10,6 +10,7 @@
 
 #include "platform/win/gui.h"
 #include "platform/win/gui_internal.h"
+#include "platform/win/menu.h"
 #include "platform/win/win_layer.h"
 
 namespace GuiImpl {
@@ -24,7 +25,7 @@ bool Drawable(WinHandle w) {
 }
 
 bool AnythingToDraw() {
-    if (!g_modals.empty()) return true;
+    if (!g_modals.empty() || MenusToDraw()) return true;
     std::vector<WinHandle> tops;
     WinLayer_TopLevelList(&tops);
     for (WinHandle w : tops)
@@ -60,11 +61,14 @@ void LayerWindowDraw(WinHandle h, const ImVec2& display) {
     std::snprintf(name, sizeof name, "%s###zqwin%p", Win_WindowTitle(h), (void*)h);
     bool open = true;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    bool shown = ImGui::Begin(name, &open, ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
-                                               ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    ImGuiWindowFlags flags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoCollapse |
+                             ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+    if (Menu_WindowGet(h)) flags |= ImGuiWindowFlags_MenuBar;
+    bool shown = ImGui::Begin(name, &open, flags);
     ImGui::PopStyleVar();
     s.drawn = false;
     if (shown) {
+        WindowMenuBarDraw(h);
         ImVec2 origin = ImGui::GetCursorScreenPos();
         ImVec2 avail = ImGui::GetContentRegionAvail();
         s.drawn = true;

@@ -5,6 +5,7 @@
 #include <iconv.h>
 #include <imgui.h>
 #include <imgui_freetype.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/win/gui.h"
+#include "platform/win/controls_internal.h"
 #include "platform/win/gui_internal.h"
 
 namespace {
@@ -146,4 +148,39 @@ int Gui_Cp932CodePoints(const unsigned** points) {
     Cp932Collect();
     if (points) *points = g_cp932.data();
     return (int)g_cp932.size();
+}
+
+// Glyphs straight from the atlas (built without oversampling, so one texel is one pixel).
+int Gui_TextRaster(const char* utf8, int x, int y, const std::function<void(int, int, int)>& plot) {
+    FontBuild();
+    ImFontAtlas& atlas = Atlas();
+    if (atlas.Fonts.empty() || !utf8) return 0;
+    ImFont* font = atlas.Fonts[0];
+    unsigned char* pixels = nullptr;
+    int aw = 0, ah = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &aw, &ah);
+    if (!pixels) return 0;
+    float pen = (float)x;
+    const char* s = utf8;
+    const char* end = utf8 + std::strlen(utf8);
+    while (s < end) {
+        unsigned c = 0;
+        int n = ImTextCharFromUtf8(&c, s, end);
+        if (n <= 0) break;
+        s += n;
+        const ImFontGlyph* g = font->FindGlyph((ImWchar)c);
+        if (!g) continue;
+        int gx0 = (int)(g->U0 * (float)aw + 0.5f), gy0 = (int)(g->V0 * (float)ah + 0.5f);
+        int gw = (int)((g->U1 - g->U0) * (float)aw + 0.5f), gh = (int)((g->V1 - g->V0) * (float)ah + 0.5f);
+        int ox = (int)(pen + g->X0 + 0.5f), oy = (int)((float)y + g->Y0 + 0.5f);
+        for (int j = 0; j < gh; ++j)
+            for (int i = 0; i < gw; ++i) {
+                int px = gx0 + i, py = gy0 + j;
+                if (px < 0 || py < 0 || px >= aw || py >= ah) continue;
+                int cov = pixels[(size_t)py * (size_t)aw + (size_t)px];
+                if (cov) plot(ox + i, oy + j, cov);
+            }
+        pen += g->AdvanceX;
+    }
+    return (int)(pen - (float)x + 0.5f);
 }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/gfx.h"
@@ -49,6 +50,14 @@ struct UserMove {
 };
 extern std::vector<UserMove> g_userMoves;    // told to the windows once the frame is drawn
 extern void (*g_testModalHook)(int);
+extern std::map<std::pair<const void*, int>, WinRect> g_itemRects;   // parts drawn in the last frame
+
+// gui_menu.cpp
+bool MenusToDraw();
+void MainMenuBarDraw();
+bool WindowMenuBarDraw(WinHandle window);   // inside the window's Begin, before its content
+void PopupMenuDraw();
+void MenuFrameEnd();                         // after the frame: the menu-loop messages
 
 // gui_font.cpp
 ImFontAtlas& Atlas();

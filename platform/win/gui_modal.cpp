@@ -25,14 +25,8 @@ bool BoxFrame(void* p) {
     BoxState* b = static_cast<BoxState*>(p);
     char id[320];
     std::snprintf(id, sizeof id, "%s###zqbox%p", b->caption.c_str(), p);
-    if (!b->opened) {
-        ImGui::OpenPopup(id);
-        b->opened = true;
-    }
+    if (!Gui_CentredModalBegin(id, &b->opened)) return b->result != 0;
     ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    if (!ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings))
-        return b->result != 0;
     ImGui::PushTextWrapPos(std::max(320.0f, io.DisplaySize.x * 0.6f));
     ImGui::TextUnformatted(b->text.c_str());
     ImGui::PopTextWrapPos();
@@ -64,6 +58,16 @@ bool BoxFrame(void* p) {
 }  // namespace
 
 // ---- modal elements ----
+bool Gui_CentredModalBegin(const char* id, bool* opened) {
+    if (!*opened) {
+        ImGui::OpenPopup(id);
+        *opened = true;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    return ImGui::BeginPopupModal(id, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
+}
+
 bool Gui_ModalActive() { return !g_modals.empty(); }
 
 bool Gui_ModalRun(GuiModalFrameFn frame, void* state) {

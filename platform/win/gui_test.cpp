@@ -14,13 +14,18 @@ void Gui_TestFrames(int frames) {
     for (int i = 0; i < frames; ++i) Gui_Present();
 }
 
-void Gui_TestClick(int x, int y) {
+void Gui_TestClick(int x, int y) { Gui_TestClickButton(x, y, 1, 1); }
+
+void Gui_TestClickButton(int x, int y, int button, int clicks) {
     Win_SynthEvent(WSYN_MOUSEMOVE, 0, x, y);
     Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEDOWN, 1, x, y);
-    Gui_TestFrames(1);
-    Win_SynthEvent(WSYN_MOUSEUP, 1, x, y);
-    Gui_TestFrames(1);
+    // A double click is a first click and a second press the system counts as the second.
+    for (int i = 1; i <= clicks; ++i) {
+        Win_SynthEvent(WSYN_MOUSEDOWN, button, x, y, false, i);
+        Gui_TestFrames(1);
+        Win_SynthEvent(WSYN_MOUSEUP, button, x, y);
+        Gui_TestFrames(1);
+    }
 }
 
 void Gui_TestKey(int scancode) {
@@ -56,4 +61,11 @@ bool Gui_TestTopWindowRect(WinRect* rect) {
         return true;
     }
     return false;
+}
+
+bool Gui_TestItemRect(const void* owner, int part, WinRect* rect) {
+    auto it = g_itemRects.find({owner, part});
+    if (it == g_itemRects.end() || !g_drewLastFrame) return false;
+    if (rect) *rect = it->second;
+    return true;
 }

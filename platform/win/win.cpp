@@ -21,6 +21,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gui.h"
+#include "platform/win/menu.h"
 #include "platform/win/win_internal.h"
 #include "platform/win/win_layer.h"
 
@@ -272,6 +273,14 @@ void WinLayer_ChildList(WinHandle parent, std::vector<WinHandle>* out) {
 }
 
 void WinLayer_RectSetByUser(WinHandle window, int x, int y, int width, int height) {
+    // The window's procedure bounds what the user may drag it to, as WM_GETMINMAXINFO does.
+    WinMinMaxInfo info{};
+    Win_MessageSend(window, WM_GETMINMAXINFO, 0, (WinLong)(intptr_t)&info);
+    if (!Rec(window)) return;
+    if (info.minTrackSize.x > 0 && width < info.minTrackSize.x) width = info.minTrackSize.x;
+    if (info.minTrackSize.y > 0 && height < info.minTrackSize.y) height = info.minTrackSize.y;
+    if (info.maxTrackSize.x > 0 && width > info.maxTrackSize.x) width = info.maxTrackSize.x;
+    if (info.maxTrackSize.y > 0 && height > info.maxTrackSize.y) height = info.maxTrackSize.y;
     Win_WindowMove(window, x, y, width, height, false);
 }
 
@@ -455,6 +464,7 @@ bool Win_Headless() {
 
 void Win_Reset() {
     Dlg_Reset();
+    Menu_Reset();
     for (auto& w : g_windows)
         if (w->alive && w->native) { SDL_DestroyWindow(w->native); w->native = nullptr; }
     for (auto& w : g_windows) w->alive = false;

@@ -265,6 +265,14 @@ void TextEvent(const char* text) {
 
 void CursorMessage(unsigned mouseMessage);
 
+// Whether a point of the main window falls in the client area of a layer window as last drawn.
+bool ClientHit(WinHandle w, int x, int y) {
+    int ox = 0, oy = 0;
+    if (!Gui_ClientOrigin(w, &ox, &oy)) return true;
+    int cw = w->clientWidth >= 0 ? w->clientWidth : w->width, ch = w->clientHeight >= 0 ? w->clientHeight : w->height;
+    return x >= ox && y >= oy && x < ox + cw && y < oy + ch;
+}
+
 void MouseMove(int x, int y) {
     g_mouseX = x;
     g_mouseY = y;
@@ -302,11 +310,19 @@ void MouseButton(int sdlButton, bool down, int clicks, int x, int y) {
             if (!g_guiButtons) g_guiButtonWindow = nullptr;
         }
     }
+    // A right click released on a layer window's frame (its title bar) asks for the window's context
+    // menu, as the system's frame does; the button messages go to the window as before.
+    bool frameMenu = r.window && IsLayerWindow(r.window) && !down && flag == MK_RBUTTON &&
+                     Rec(g_capture) != r.window && !ClientHit(r.window, x, y);
     unsigned base = flag == MK_LBUTTON ? WM_LBUTTONDOWN : flag == MK_RBUTTON ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
     // The second press of a double click is the double-click message; a third press starts over.
     unsigned msg = down ? ((clicks >= 2 && clicks % 2 == 0) ? base + 2 : base) : base + 1;
     if (r.window == g_main && down) CursorMessage(msg);
     if (r.window) Post(r.window, msg, (WinParam)KeyFlagsNow(), ClientPoint(r.window, x, y));
+    if (frameMenu) {
+        int sx = x + (g_main ? g_main->x : 0), sy = y + (g_main ? g_main->y : 0);
+        Post(TopLevelOf(r.window), WM_CONTEXTMENU, (WinParam)r.window, Win_MakeLong(sx, sy));
+    }
 }
 
 void Wheel(float dx, float dy) {
@@ -542,8 +558,14 @@ void Win_SynthText(const char* utf8) {
     std::memset(&e, 0, sizeof e);
     e.type = SDL_TEXTINPUT;
     e.text.windowID = (g_main && g_main->native) ? SDL_GetWindowID(g_main->native) : 0;
-    Text_CopyUtf8(e.text.text, (int)sizeof e.text.text, utf8);
-    TranslateEvent(e);
+    // Longer text comes as several events, as the system splits it, each cut at a character boundary.
+    while (*utf8) {
+        Text_CopyUtf8(e.text.text, (int)sizeof e.text.text, utf8);
+        size_t n = std::strlen(e.text.text);
+        if (n == 0) break;
+        TranslateEvent(e);
+        utf8 += n;
+    }
 }
 
 void Win_SynthDrop(const char* const* paths, int count) {

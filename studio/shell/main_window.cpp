@@ -7,14 +7,22 @@
 
 #include "lib/core/paths.h"
 #include "platform/text/text.h"
+#include "platform/win/menu.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/settings.h"
+#include "studio/shell/views.h"
 
 namespace {
 void MousePositionStore(WinLong lParam) {
     EditMouseX = (int16_t)Win_LowWord((uintptr_t)lParam);
     EditMouseY = (int16_t)Win_HighWord((uintptr_t)lParam);
+}
+
+// A press is where a drag of the mouse camera starts; the mode's hook may move the anchor after.
+void DragAnchorStore() {
+    DragLastX = EditMouseX;
+    DragLastY = EditMouseY;
 }
 
 const char* ExtensionOf(const char* name) {
@@ -72,6 +80,7 @@ void Studio_KeyUp(int key) {
 
 void Studio_LButtonDown(WinLong lParam) {
     MousePositionStore(lParam);
+    DragAnchorStore();
     Mode_Event(&MODE_HOOKS::lDown, (int)lParam);
 }
 
@@ -89,6 +98,7 @@ void Studio_LButtonUp(WinLong lParam) {
 
 void Studio_MButtonDown(WinLong lParam) {
     MousePositionStore(lParam);
+    DragAnchorStore();
     Mode_Event(&MODE_HOOKS::mDown, (int)lParam);
 }
 
@@ -99,6 +109,7 @@ void Studio_MButtonUp(WinLong lParam) {
 
 void Studio_RButtonDown(WinLong lParam) {
     MousePositionStore(lParam);
+    DragAnchorStore();
     Mode_Event(&MODE_HOOKS::rDown, (int)lParam);
 }
 
@@ -257,7 +268,7 @@ WinLong WinDlgProc(WinHandle window, unsigned message, WinParam wParam, WinLong 
         case WM_ACTIVATE:
         case WM_EXITMENULOOP: Studio_RedrawAll(); return 1;
         case WM_CLOSE:
-            Win_WindowDestroy(window);
+            View_WindowDestroy(window);
             v.window = nullptr;
             v.used = 0;
             return 1;
@@ -286,6 +297,11 @@ WinLong WinDlgProc(WinHandle window, unsigned message, WinParam wParam, WinLong 
         case WM_MBUTTONUP: return button(&ZQ.MouseMiddle, false, Studio_MButtonUp);
         case WM_RBUTTONDOWN: return button(&ZQ.MouseRight, true, Studio_RButtonDown);
         case WM_RBUTTONUP: return button(&ZQ.MouseRight, false, Studio_RButtonUp);
+        case WM_CONTEXTMENU:
+            // A right click on the window's frame shows its menu as a popup.
+            if (WinMenu menu = Menu_WindowGet(window))
+                Menu_PopupTrack(menu, window, Win_LowWord((uintptr_t)lParam), Win_HighWord((uintptr_t)lParam));
+            return 1;
         case WM_COMMAND: {
             static const char* const kNames[] = {"Front", "Top", "Side"};
             int command = Win_LowWord(wParam);

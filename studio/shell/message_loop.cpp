@@ -13,6 +13,7 @@
 #include "lib/render/light.h"
 #include "lib/render/render_frame.h"
 #include "lib/scene/chara.h"
+#include "lib/scene/movie.h"
 #include "platform/text/text.h"
 #include "platform/win/clock.h"
 #include "studio/model_edit/model3_slots.h"
@@ -78,6 +79,7 @@ void Studio_IdlePass() {
         Draw3D_Set(1);
         if (z.EditMode == 25) {
             if (z.RenderKind == 10 || z.RenderKind == 11) render = 4;
+            View_CameraSet(render);
         }
         RenderViewIndex = render;
         EDIT_VIEW& v = z.EditViews[sub][render];
@@ -98,6 +100,7 @@ void Studio_IdlePass() {
         g_repaintCounter = 0;
         KeyView_PaintAll();
     }
+    Movie_AnimTableBuild(&MovieData);
     Run_PassEnd();
     if (!LibData.CpuPossession) Plat_Sleep(1);
 }
@@ -117,6 +120,8 @@ void Studio_Startup(const char* commandLine) {
     ZQ.StudioFlag = 1;
     for (int& f : ZQ.EditModeModelFlags) f = 0;
     for (int m : {12, 15, 16, 17, 18, 19}) ZQ.EditModeModelFlags[m] = 1;
+    for (int& f : ZQ.EditModeScreenFlags) f = 0;
+    for (int m : {4, 20, 22, 26}) ZQ.EditModeScreenFlags[m] = 1;
     ZQ.ScreenScaling = 0;
     Text_FolderChange(ZQ.DataFolder);
     Settings_Load();
@@ -138,6 +143,7 @@ void Studio_Startup(const char* commandLine) {
     Undo_Push();
     ZQ.EditMode = 0;
     Npatch_Bind();
+    Movie_AnimTableBuild(&MovieData);
     EditDlgRefresh = 1;
     // View 0 of every sub-mode is the main window; the others keep their windows closed until their
     // mode reopens them or the user adds one. The windows of a saved layout are opened again.

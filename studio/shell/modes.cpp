@@ -10,37 +10,16 @@
 #include "lib/scene/chara.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"
+#include "studio/resources/resources.h"
 
 MODE_HOOKS ModeHooks[kEditModeCount];
+WinMenu ModeMenu = nullptr;
 
 namespace {
 // Selector check boxes and the modes they select.
 struct SELECTOR_BOX { int control, mode; };
 const SELECTOR_BOX kSelector[] = {{1100, 0}, {1115, 3}, {1109, 4}, {1110, 12}, {1114, 20}, {1105, 21},
                                   {1108, 22}, {1101, 23}, {1104, 24}, {1095, 25}, {1106, 26}};
-
-// The selector's boxes top to bottom; the disabled ones stay disabled, as the resource has them.
-const DLG_CONTROL kEditDlgControls[] = {
-    {1100, DLGC_CHECK, "プレビュー", 6, 4, 116, 22, true},
-    {1110, DLGC_CHECK, "３Ｄモデル", 6, 27, 116, 22, true},
-    {1109, DLGC_CHECK, "２Ｄモデル", 6, 50, 116, 22, true},
-    {1105, DLGC_CHECK, "エフェクト", 6, 73, 116, 22, true},
-    {1108, DLGC_CHECK, "２Ｄマップ", 6, 96, 116, 22, true},
-    {1101, DLGC_CHECK, "３Ｄマップ", 6, 119, 116, 22, true},
-    {1104, DLGC_CHECK, "マップ管理", 6, 142, 116, 22, true},
-    {1095, DLGC_CHECK, "ムービー", 6, 165, 116, 22, true},
-    {1115, DLGC_CHECK, "レイアウト", 6, 188, 116, 22, false},
-    {1114, DLGC_CHECK, "３Ｄｵﾌﾞｼﾞｪｸﾄ", 6, 211, 116, 22, false},
-    {1106, DLGC_CHECK, "プログラム", 6, 234, 116, 22, false},
-    {1102, DLGC_CHECK, "テキスト", 6, 257, 116, 22, false},
-    {1103, DLGC_CHECK, "イメージ", 6, 280, 116, 22, false},
-    {1107, DLGC_CHECK, "ダイナミクス", 6, 303, 116, 22, false},
-    {1111, DLGC_CHECK, "効果音", 6, 326, 116, 22, false},
-    {1112, DLGC_CHECK, "ＢＧＭ", 6, 349, 116, 22, false},
-    {1113, DLGC_CHECK, "ネット", 6, 372, 116, 22, false},
-};
-const DLG_RESOURCE kEditDlg = {"EDIT_DLG", "", 128, 398, kEditDlgControls,
-                               (int)(sizeof kEditDlgControls / sizeof kEditDlgControls[0])};
 
 WinLong EditDlgWndProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam) {
     return EditDlgProc(dialog, message, wParam, lParam);
@@ -123,8 +102,21 @@ void Mode_Event(ModeEventFn MODE_HOOKS::*which, int value) {
     if (h && h->*which) (h->*which)(value);
 }
 
+void Mode_MenuSet(const MENU_RESOURCE* resource) {
+    WinHandle main = Win_MainWindow();
+    WinMenu menu = resource ? Menu_Load(resource) : nullptr;
+    if (main) Menu_WindowSet(main, menu);
+    if (ModeMenu) Menu_Destroy(ModeMenu);
+    ModeMenu = menu;
+}
+
 void Mode_Leave() {
-    // The view windows of the mode close with it; the views stay, to be reopened.
+    // The mode's menu goes first, then its view windows (the views stay, to be reopened).
+    if (ModeMenu) {
+        if (Win_MainWindow()) Menu_WindowSet(Win_MainWindow(), nullptr);
+        Menu_Destroy(ModeMenu);
+        ModeMenu = nullptr;
+    }
     View_CloseExtra();
     CallPlain(&MODE_HOOKS::leave);
 }
@@ -136,6 +128,8 @@ void Mode_Enter() {
     if (sub >= 0 && sub < kEditModeCount)
         EditViewCount[sub] = ZQ.EditMode == 25 ? 5 : ZQ.EditMode == 26 ? 1 : 4;
     CallPlain(&MODE_HOOKS::enter);
+    // The enter hooks put their menu on the main window; a mode whose editor set none gets its own.
+    if (!ModeMenu) Mode_MenuSet(StudioRes_ModeMenu(ZQ.EditMode, ZQ.EditSubMode));
     // The modes that work in several views open their saved view windows again.
     if (ZQ.EditMode == 3 || ZQ.EditMode == 12 || ZQ.EditMode == 25) View_Reopen();
     OptionDlgRefresh = 1;
@@ -212,17 +206,11 @@ void Mode_SceneDraw() {
 }
 
 int EditDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
-    WinRect r;
-    if (dialog && Win_WindowRectGet(dialog, &r)) {
-        EditDlgWindow.x = r.left;
-        EditDlgWindow.y = r.top;
-    }
+    EditDlgWindow.refresh = EditDlgRefresh;
+    bool fill = ToolWindow_Message(&EditDlgWindow, dialog, message);
+    EditDlgRefresh = EditDlgWindow.refresh;
     Studio_CurrentUpdate();
-    if (message == WM_INITDIALOG) {
-        Win_TimerSet(dialog, kToolTimerId, kToolTimerMs);
-        EditDlgRefresh = 1;
-        return 1;
-    }
+    if (message == WM_INITDIALOG) return 1;
     if (message == WM_COMMAND) {
         int control = Win_LowWord(wParam);
         switch (control) {
@@ -239,19 +227,19 @@ int EditDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
         EditDlgRefresh = 1;
         return 1;
     }
-    if (EditDlgRefresh && message != WM_DESTROY) {
-        EditDlgRefresh = 0;
+    if (fill)
         for (const SELECTOR_BOX& b : kSelector) Dlg_ItemCheckSet(dialog, b.control, b.mode == ZQ.EditMode);
-    }
     return 0;
 }
 
 void EditDlg_Open() {
     if (Win_WindowExists(EditDlgWindow.window)) return;
-    EditDlgWindow.window = Dlg_CreateModeless(&kEditDlg, Win_MainWindow(), EditDlgWndProc, 0, 47);
+    EditDlgWindow.window = Dlg_CreateModeless(StudioRes_Dialog("EDIT_DLG"), Win_MainWindow(), EditDlgWndProc, 0, 47);
     if (EditDlgWindow.window) Win_WindowShow(EditDlgWindow.window, true);
 }
 
+// The 3D model editor shows each slot with a character object of its own; the slot's ids are -1 until
+// the slot exists.
 int Studio_CurrentObjectIndex() {
     if (ZQ.EditSubMode == 0) return PreviewCharaId;
     if (ZQ.EditMode == 12) return Model3Edit_SlotCharaId(CurrentModelSlot);

@@ -1,6 +1,7 @@
 // Edit modes: the hook set of every mode, entering and leaving modes, the mode selector dialog and
 // the library hooks that route drawing to the current mode. Leans on studio.h.
 #pragma once
+#include "platform/win/menu.h"
 #include "studio/shell/studio.h"
 
 typedef void (*ModeHookFn)();
@@ -17,6 +18,10 @@ struct MODE_HOOKS {
 extern MODE_HOOKS ModeHooks[kEditModeCount];
 // Puts the table back to the editors' hooks (tests replace entries).
 void Mode_HooksReset();
+
+// The mode's menu on the main window (null removes it); the one in force is destroyed when the mode is left.
+extern WinMenu ModeMenu;
+void Mode_MenuSet(const MENU_RESOURCE* resource);
 
 void Mode_Enter();
 void Mode_Leave();

@@ -4,15 +4,22 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "lib/core/binary_io.h"
 #include "lib/core/shell.h"
+#include "studio/resources/resources.h"
+#include "studio/shell/tool_windows.h"
 
 char ProgramSourceFolder[256];
 char ProgramSourceFile[256];
 
 namespace {
 const int kWindowMin = -32, kWindowMax = 10000;
+
+WinLong OptionDlgWndProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam) {
+    return OptionDlgProc(dialog, message, wParam, lParam);
+}
 }
 
 void Settings_Defaults() {
@@ -102,84 +109,126 @@ void Settings_Encode(std::vector<uint8_t>* out) {
     Bin_WriterFree(&w);
 }
 
-// Reads into the live records as it goes, as the file is laid out; a count beyond a table or a short
-// file marks it bad, and the caller then restores the defaults over the tables the defaults own.
-int Settings_Decode(const uint8_t* data, size_t size) {
+namespace {
+// Everything the file holds, read before any of it is used: a file that is refused changes nothing.
+struct SETTINGS_FILE {
+    int rect[4];
+    int editedViewOnly;
+    uint8_t antiAlias;
+    int lighting, previewShadow, showNormals, autoSelect, grid, fixedLight, limit;
+    int viewCount[kEditModeCount];
+    struct View { int used, x, y, width, height, viewType, extra, saved[10]; } views[kEditModeCount][kEditViewCount];
+    int toolModes, toolSlots;
+    int tools[kEditModeCount][kToolSlots][4];
+    char folder[256], file[256];
+    uint8_t cpu, vsync;
+    int byteCount;
+    uint8_t vsyncs[kEditModeCount], cpus[kEditModeCount];
+    uint8_t reverseWheel;
+};
+
+bool SettingsParse(const uint8_t* data, size_t size, SETTINGS_FILE* f) {
     BinReader r;
     Bin_ReaderInit(&r, data, size);
-    bool bad = false;
-    int version = Bin_I32(&r);
-    int rect[4];
-    for (int& v : rect) {
+    if (Bin_I32(&r) != kSettingsVersion) return false;
+    for (int& v : f->rect) {
         v = Bin_I32(&r);
-        if (v < kWindowMin || v > kWindowMax) bad = true;
+        if (v < kWindowMin || v > kWindowMax) return false;
     }
-    if (!Bin_Ok(&r) || version != kSettingsVersion) return 0;
-    for (int i = 0; i < 4; ++i) MainWindowRect[i] = rect[i];
     Bin_Skip(&r, 32);
-    EditedViewOnly = Bin_I32(&r);
-    ZQ.AntiAliasDefault = Bin_U8(&r) ? 1 : 0;
+    f->editedViewOnly = Bin_I32(&r);
+    f->antiAlias = Bin_U8(&r) ? 1 : 0;
     Bin_Skip(&r, 3);
-    LightingEnabled = Bin_I32(&r);
-    Studio.previewShadow = Bin_I32(&r);
-    Studio.showNormals = Bin_I32(&r);
-    Studio.autoSelect = Bin_I32(&r);
-    Studio.grid = Bin_I32(&r);
-    Studio.fixedLight = Bin_I32(&r);
-    Studio.limit = Bin_I32(&r);
-    for (int s = 0; s < kEditModeCount && Bin_Ok(&r) && !bad; ++s) {
+    f->lighting = Bin_I32(&r);
+    f->previewShadow = Bin_I32(&r);
+    f->showNormals = Bin_I32(&r);
+    f->autoSelect = Bin_I32(&r);
+    f->grid = Bin_I32(&r);
+    f->fixedLight = Bin_I32(&r);
+    f->limit = Bin_I32(&r);
+    for (int s = 0; s < kEditModeCount && Bin_Ok(&r); ++s) {
         int n = Bin_I32(&r);
-        if (n < 0 || n > kEditViewCount) { bad = true; break; }
-        EditViewCount[s] = n;
+        if (n < 0 || n > kEditViewCount) return false;
+        f->viewCount[s] = n;
         for (int i = 0; i < n && Bin_Ok(&r); ++i) {
-            EDIT_VIEW& v = ZQ.EditViews[s][i];
-            VIEW_EXTRA& e = EditViewExtra[s][i];
+            SETTINGS_FILE::View& v = f->views[s][i];
             v.used = Bin_I32(&r);
             if (v.used != 1) continue;
-            e.x = Bin_I32(&r); e.y = Bin_I32(&r); v.width = Bin_I32(&r); v.height = Bin_I32(&r);
+            v.x = Bin_I32(&r); v.y = Bin_I32(&r); v.width = Bin_I32(&r); v.height = Bin_I32(&r);
             v.viewType = Bin_I32(&r);
-            if (v.viewType < 0 || v.viewType > 4) bad = true;
-            e.extra = Bin_I32(&r);
-            for (int k = 0; k < 10; ++k) e.saved[k] = Bin_I32(&r);
+            if (v.viewType < 0 || v.viewType > 4) return false;
+            v.extra = Bin_I32(&r);
+            for (int& k : v.saved) k = Bin_I32(&r);
         }
     }
-    if (!bad) {
-        int modes = Bin_I32(&r), slots = Bin_I32(&r);
-        if (modes < 0 || modes > kEditModeCount || slots < 0 || slots > kToolSlots) bad = true;
-        for (int s = 0; s < modes && !bad && Bin_Ok(&r); ++s)
-            for (int t = 0; t < slots; ++t) {
-                TOOL_WINDOW& tw = Studio.modeTools[s][t];
-                tw.x = Bin_I32(&r); tw.y = Bin_I32(&r); tw.width = Bin_I32(&r); tw.height = Bin_I32(&r);
-            }
+    f->toolModes = Bin_I32(&r);
+    f->toolSlots = Bin_I32(&r);
+    if (f->toolModes < 0 || f->toolModes > kEditModeCount || f->toolSlots < 0 || f->toolSlots > kToolSlots) return false;
+    for (int s = 0; s < f->toolModes && Bin_Ok(&r); ++s)
+        for (int t = 0; t < f->toolSlots; ++t)
+            for (int& k : f->tools[s][t]) k = Bin_I32(&r);
+    if (!Bin_Bytes(&r, f->folder, 256) || !Bin_Bytes(&r, f->file, 256)) return false;
+    // The names are C strings: a field without its terminator is cut at its last byte.
+    f->folder[255] = f->file[255] = 0;
+    f->cpu = Bin_U8(&r);
+    f->vsync = Bin_U8(&r);
+    f->byteCount = Bin_I32(&r);
+    if (f->byteCount < 0 || f->byteCount > kEditModeCount) return false;
+    if (!Bin_Bytes(&r, f->vsyncs, (size_t)f->byteCount) || !Bin_Bytes(&r, f->cpus, (size_t)f->byteCount)) return false;
+    f->reverseWheel = Bin_U8(&r);
+    return Bin_Ok(&r);
+}
+
+void SettingsCommit(const SETTINGS_FILE& f) {
+    for (int i = 0; i < 4; ++i) MainWindowRect[i] = f.rect[i];
+    EditedViewOnly = f.editedViewOnly;
+    ZQ.AntiAliasDefault = f.antiAlias;
+    LightingEnabled = f.lighting;
+    Studio.previewShadow = f.previewShadow;
+    Studio.showNormals = f.showNormals;
+    Studio.autoSelect = f.autoSelect;
+    Studio.grid = f.grid;
+    Studio.fixedLight = f.fixedLight;
+    Studio.limit = f.limit;
+    for (int s = 0; s < kEditModeCount; ++s) {
+        EditViewCount[s] = f.viewCount[s];
+        for (int i = 0; i < f.viewCount[s]; ++i) {
+            const SETTINGS_FILE::View& fv = f.views[s][i];
+            EDIT_VIEW& v = ZQ.EditViews[s][i];
+            VIEW_EXTRA& e = EditViewExtra[s][i];
+            v.used = fv.used;
+            if (fv.used != 1) continue;
+            e.x = fv.x; e.y = fv.y; v.width = fv.width; v.height = fv.height;
+            v.viewType = fv.viewType;
+            e.extra = fv.extra;
+            std::memcpy(e.saved, fv.saved, sizeof e.saved);
+        }
     }
-    if (!bad) {
-        char folder[256], file[256];
-        if (Bin_Bytes(&r, folder, 256) && Bin_Bytes(&r, file, 256)) {
-            // The names are C strings: a field without its terminator is cut at its last byte.
-            folder[255] = file[255] = 0;
-            std::memcpy(ProgramSourceFolder, folder, 256);
-            std::memcpy(ProgramSourceFile, file, 256);
+    for (int s = 0; s < f.toolModes; ++s)
+        for (int t = 0; t < f.toolSlots; ++t) {
+            TOOL_WINDOW& tw = Studio.modeTools[s][t];
+            tw.x = f.tools[s][t][0]; tw.y = f.tools[s][t][1]; tw.width = f.tools[s][t][2]; tw.height = f.tools[s][t][3];
         }
-        uint8_t cpu = Bin_U8(&r), vsync = Bin_U8(&r);
-        if (Bin_Ok(&r)) {
-            ZQ.CPU_PossessionSet(cpu != 0);
-            ZQ.V_SyncSet(vsync != 0);
-        }
-        int count = Bin_I32(&r);
-        if (count < 0 || count > kEditModeCount) bad = true;
-        else {
-            uint8_t vs[kEditModeCount], cp[kEditModeCount];
-            if (Bin_Bytes(&r, vs, (size_t)count) && Bin_Bytes(&r, cp, (size_t)count)) {
-                for (int i = 0; i < count; ++i) {
-                    Studio.vsync[i] = vs[i] ? 1 : 0;
-                    Studio.cpuPossession[i] = cp[i] ? 1 : 0;
-                }
-            }
-            Studio.reverseWheel = Bin_U8(&r);
-        }
+    std::memcpy(ProgramSourceFolder, f.folder, 256);
+    std::memcpy(ProgramSourceFile, f.file, 256);
+    ZQ.CPU_PossessionSet(f.cpu != 0);
+    ZQ.V_SyncSet(f.vsync != 0);
+    for (int i = 0; i < f.byteCount; ++i) {
+        Studio.vsync[i] = f.vsyncs[i] ? 1 : 0;
+        Studio.cpuPossession[i] = f.cpus[i] ? 1 : 0;
     }
-    if (!Bin_Ok(&r)) bad = true;
-    return bad ? 0 : 1;
+    Studio.reverseWheel = f.reverseWheel;
+}
+}  // namespace
+
+// A file is taken whole or not at all: a refused rectangle, a count beyond a table or a short file
+// leave every setting as it was, so a bad file is neither applied nor written back.
+int Settings_Decode(const uint8_t* data, size_t size) {
+    auto f = std::make_unique<SETTINGS_FILE>();
+    std::memset(f.get(), 0, sizeof *f);
+    if (!SettingsParse(data, size, f.get())) return 0;
+    SettingsCommit(*f);
+    return 1;
 }
 
 bool Settings_PathGet(char* path, int size) {
@@ -189,6 +238,14 @@ bool Settings_PathGet(char* path, int size) {
 
 int Settings_Load() {
     Settings_Defaults();
+    // The start-up window's rectangle stands until a good file replaces it.
+    WinRect r;
+    if (Win_MainWindow() && Win_WindowRectGet(Win_MainWindow(), &r)) {
+        MainWindowRect[0] = r.left;
+        MainWindowRect[1] = r.top;
+        MainWindowRect[2] = r.right - r.left;
+        MainWindowRect[3] = r.bottom - r.top;
+    }
     int ok = 0;
     char path[260];
     std::vector<uint8_t> bytes;
@@ -215,28 +272,27 @@ int Settings_Save() {
 void Settings_WindowApply() {
     WinHandle main = Win_MainWindow();
     if (!main || MainWindowRect[2] <= 0 || MainWindowRect[3] <= 0) return;
+    // A window already where the settings put it keeps its device as it is.
+    WinRect r;
+    if (Win_WindowRectGet(main, &r) && r.left == MainWindowRect[0] && r.top == MainWindowRect[1] &&
+        r.right - r.left == MainWindowRect[2] && r.bottom - r.top == MainWindowRect[3])
+        return;
     Win_WindowMove(main, MainWindowRect[0], MainWindowRect[1], MainWindowRect[2], MainWindowRect[3], true);
     DeviceReset();
 }
 
 void Studio_OptionDlgOpen() {
-    // The options are changed through the dialog's commands; its window comes with the tool windows.
-    OptionDlgRefresh = 1;
+    ToolWindow_Open(&OptionDlgWindow, StudioRes_Dialog("OPTION_DLG"), OptionDlgWndProc, true);
 }
 
 int OptionDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
-    WinRect rect;
-    if (dialog && Win_WindowRectGet(dialog, &rect)) {
-        OptionDlgWindow.x = rect.left;
-        OptionDlgWindow.y = rect.top;
-    }
-    if (message == WM_INITDIALOG) {
-        OptionDlgRefresh = 1;
-        return 1;
-    }
+    OptionDlgWindow.refresh = OptionDlgRefresh;
+    bool fill = ToolWindow_Message(&OptionDlgWindow, dialog, message);
+    OptionDlgRefresh = OptionDlgWindow.refresh;
+    if (message == WM_INITDIALOG) return 1;
+    int sub = ZQ.EditSubMode;
+    bool subOk = sub >= 0 && sub < kEditModeCount;
     if (message == WM_COMMAND) {
-        int sub = ZQ.EditSubMode;
-        bool subOk = sub >= 0 && sub < kEditModeCount;
         switch (Win_LowWord(wParam)) {
             case 1343: ZQ.AntiAliasSet(ZQ.AntiAliasDefault ? false : true); break;
             case 1345: LightingEnabled = 1 - LightingEnabled; break;
@@ -262,17 +318,23 @@ int OptionDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) 
                 break;
             case 1353: Studio.reverseWheel = Studio.reverseWheel ? 0 : 1; break;
             case 1344:
-                if (dialog) Win_WindowDestroy(dialog);
-                OptionDlgWindow.window = nullptr;
+                ToolWindow_Close(&OptionDlgWindow);
                 return 1;
             default: break;
         }
         OptionDlgRefresh = 1;
         return 1;
     }
-    if (OptionDlgRefresh) {
-        OptionDlgRefresh = 0;
+    if (fill) {
         Studio_RedrawAll();
+        Dlg_ItemCheckSet(dialog, 1347, LibConfig.ShaderMode == 1);
+        Dlg_ItemCheckSet(dialog, 1346, EditedViewOnly);
+        Dlg_ItemCheckSet(dialog, 1343, ZQ.AntiAliasDefault);
+        Dlg_ItemCheckSet(dialog, 1349, Studio.grid);
+        Dlg_ItemCheckSet(dialog, 1345, LightingEnabled);
+        Dlg_ItemCheckSet(dialog, 1353, Studio.reverseWheel);
+        Dlg_ItemCheckSet(dialog, 1351, subOk && Studio.vsync[sub]);
+        Dlg_ItemCheckSet(dialog, 1352, subOk && Studio.cpuPossession[sub]);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // view tables beside the library's, pointer state, orbit angles. Leans on lib/core/library.h.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "lib/core/library.h"
 
@@ -55,6 +56,10 @@ extern float Screen2DZoom;
 extern Vec3 ActiveViewCentre;
 extern float ActiveViewZoom;
 
+// The drag anchor of the mouse camera: the modes' button-down hooks set it where a drag begins (the
+// shell sets it at every press first, so a click without movement moves nothing).
+extern int DragLastX, DragLastY;
+
 // Pointer state written by the mouse handlers.
 extern int EditMouseX, EditMouseY;
 extern int EditMovePosX, EditMovePosY;
@@ -68,8 +73,13 @@ extern int EditDlgRefresh;
 extern int OptionDlgRefresh;
 extern int StudioRedrawRequest;
 
-// The character object and model of the preview mode.
+// The character object and model of the preview mode (the 3D model editor's slots: model3_slots.h).
 extern int PreviewCharaId;
+// What the editors edit, as the shell's title and refresh read it (-1: nothing): the 2D object of the 2D
+// object sub-mode, the effect-data pool entry of the effect editor, the Map3 pool entry of the 3D map editor.
+extern int Edit2D_Obj2Id;
+extern int EffectEditDataIndex;
+extern int EditMap3Index;
 extern int PreviewModelId;
 extern int CurrentModelSlot;
 

@@ -12,6 +12,9 @@
 #include "lib/model/obj3.h"
 #include "lib/render/light.h"
 #include "lib/scene/animation.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/map3.h"
+#include "lib/scene/movie.h"
 #include "lib/scene/model2.h"
 #include "lib/scene/obj2.h"
 #include "studio/shell/editor_hooks.h"
@@ -19,7 +22,7 @@
 
 namespace {
 int g_titleCounter = 0;
-int g_dragX = 0, g_dragY = 0, g_dragLastX = 0, g_dragLastY = 0;
+int g_dragX = 0, g_dragY = 0;
 
 void OrthoMove(EDIT_VIEW* v, float dx, float dy) {
     float z = v->zoom != 0 ? v->zoom : 1;
@@ -40,7 +43,7 @@ void MouseCamera() {
     if ((m && !l && !r) || (l && r && !m)) {
         g_dragX = EditMouseX;
         g_dragY = EditMouseY;
-        float dx = (float)(g_dragX - g_dragLastX), dy = (float)(g_dragY - g_dragLastY);
+        float dx = (float)(g_dragX - DragLastX), dy = (float)(g_dragY - DragLastY);
         int mode = ZQ.EditMode;
         bool perspective = v->viewType == 0 || v->viewType == 4;
         if (mode >= 0 && mode < kEditModeCount && ModeScreenEditing(mode)) {
@@ -68,8 +71,8 @@ void MouseCamera() {
         } else {
             OrthoMove(v, dx, dy);
         }
-        g_dragLastX = g_dragX;
-        g_dragLastY = g_dragY;
+        DragLastX = g_dragX;
+        DragLastY = g_dragY;
     } else if (r && !l && !m) {
         g_dragX = EditMouseX;
         g_dragY = EditMouseY;
@@ -81,21 +84,67 @@ void MouseCamera() {
         }
     }
 }
+// Z held with a button down zooms the current view: in the perspective view of the preview and the 3D
+// model editor the view's zoom (a distance), in the other modes' perspective view the 2D screen zoom,
+// and in the other view types the view's zoom (a scale), each the other way round.
+void KeyZoom() {
+    EDIT_VIEW* v = CurrentView;
+    bool l = ZQ.MouseLeft != 0, r = ZQ.MouseRight != 0;
+    if (!v || !ZQ.Key['Z'] || (!l && !r)) return;
+    float step = v->zoom * 0.01667f * FrameStep;
+    int sub = ZQ.EditSubMode;
+    for (float sign : {l ? 1.0f : 0.0f, r ? -1.0f : 0.0f}) {
+        if (sign == 0) continue;
+        if (v->viewType == 0) {
+            if (sub == 0 || sub == 13 || (sub >= 15 && sub <= 19)) v->zoom -= sign * step;
+            else Screen2DZoom -= sign * step;
+        } else {
+            v->zoom += sign * step;
+        }
+    }
+    Studio_RedrawAll();
+    KeyView_RepaintAll();
+}
 }  // namespace
 
-bool ModeScreenEditing(int mode) { return mode == 4 || mode == 20 || mode == 22 || mode == 26; }
+// The library's screen-editing table, written at start-up (modes 4, 20, 22 and 26).
+bool ModeScreenEditing(int mode) { return mode >= 0 && mode < kEditModeCount && ZQ.EditModeScreenFlags[mode] == 1; }
+
+namespace {
+bool ExtensionIs(const char* path, const char* ext) {
+    const char* dot = std::strrchr(path, '.');
+    return dot && strcasecmp(dot + 1, ext) == 0;
+}
+
+// " %s   %s ( Ver %4.3f )" with a version, " %s   %s" without, " %s" when there is no file.
+void TitleWith(char* out, int size, const char* file, bool withVersion, int version) {
+    if (!file || !*file) std::snprintf(out, (size_t)size, " %s", AppTitle);
+    else if (withVersion) std::snprintf(out, (size_t)size, " %s   %s ( Ver %4.3f )", AppTitle, file, version / 1000.0);
+    else std::snprintf(out, (size_t)size, " %s   %s", AppTitle, file);
+}
+}  // namespace
 
 void Studio_TitleFormat(char* out, int size) {
-    Model3* model = ZQ.EditMode == 0 ? Model3_Get(PreviewModelId) : nullptr;
-    if (model && model->polygonCount > 0 && model->path[0]) {
-        const char* dot = std::strrchr(model->path, '.');
-        if (dot && strcasecmp(dot + 1, "zqp") == 0)
-            std::snprintf(out, (size_t)size, " %s   %s ( Ver %4.3f )", AppTitle, model->path, model->version / 1000.0);
-        else
-            std::snprintf(out, (size_t)size, " %s   %s", AppTitle, model->path);
-        return;
-    }
+    int mode = ZQ.EditMode, sub = ZQ.EditSubMode;
     std::snprintf(out, (size_t)size, " %s", AppTitle);
+    if (mode == 0) {
+        Model3* model = Model3_Get(PreviewModelId);
+        if (model && model->polygonCount > 0 && model->path[0])
+            TitleWith(out, size, model->path, ExtensionIs(model->path, "zqp"), model->version);
+    } else if (mode == 4 && sub == 5) {
+        if (Obj2* o = Edit2D_Obj2Id >= 0 ? Obj2_Get(Edit2D_Obj2Id) : nullptr) TitleWith(out, size, o->fileName, true, o->version);
+    } else if (mode == 4 && sub >= 7 && sub <= 11) {
+        if (MODEL2_DATA* m = Model2Slots[0]) TitleWith(out, size, m->fileName, true, m->version);
+    } else if (mode == 12 && sub >= 15 && sub <= 19) {
+        if (Model3* m = Model3_Get(Studio_CurrentModelIndex())) TitleWith(out, size, m->path, true, m->version);
+    } else if (mode == 21) {
+        if (EFFECT_DATA* e = EffectEditDataIndex >= 0 ? Effect_DataGet(EffectEditDataIndex) : nullptr)
+            TitleWith(out, size, e->file, true, e->version);
+    } else if (mode == 23) {
+        if (MAP3_DATA* m = EditMap3Index >= 0 ? Map3_Get(EditMap3Index) : nullptr) TitleWith(out, size, m->name, true, m->version);
+    } else if (mode == 25) {
+        TitleWith(out, size, MovieData.fileName, true, MovieData.version);
+    }
 }
 
 void Studio_Frame() {
@@ -113,6 +162,9 @@ void Studio_Frame() {
         StudioRedrawRequest = 0;
         Studio_RedrawAll();
     }
+    // The preview model casts a planar shadow on the ground when the option asks for one.
+    if (ZQ.EditMode == 0)
+        if (Model3* preview = Model3_Get(PreviewModelId)) preview->shadowType = Studio.previewShadow == 3 ? 3 : 0;
     MouseCamera();
     if (Playing == 1) {
         Studio_RedrawAll();
@@ -134,6 +186,7 @@ void Studio_Frame() {
         if (Win_MainWindow()) Win_WindowTitleSet(Win_MainWindow(), title);
     }
     Mode_Frame();
+    KeyZoom();
     Obj2_AllKeyUpdate();
     Model2_Update();
     Model3_Update();

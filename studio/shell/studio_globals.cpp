@@ -23,6 +23,10 @@ int EditDlgRefresh;
 int OptionDlgRefresh;
 int StudioRedrawRequest;
 int PreviewCharaId = -1;
+int Edit2D_Obj2Id = -1;
+int EffectEditDataIndex = -1;
+int EditMap3Index = -1;
+int DragLastX = 0, DragLastY = 0;
 int PreviewModelId = -1;
 int CurrentModelSlot = 0;
 

@@ -10,6 +10,8 @@
 #include "lib/core/image_pool.h"
 #include "lib/core/shell.h"
 #include "platform/text/text.h"
+#include "platform/win/menu.h"
+#include "studio/resources/resources.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/tool_windows.h"
@@ -38,19 +40,6 @@ std::vector<int> g_vertexSelection, g_vertexMarks;
 std::vector<float> g_vertexScreen, g_polygonCentres, g_polygonAux;
 std::vector<uint8_t> g_vertexBytes;
 
-const DLG_CONTROL kSketchControls[] = {
-    {1390, DLGC_BUTTON, "Front", 8, 8, 56, 22, true},
-    {1012, DLGC_READONLY, "", 72, 10, 160, 20, true},
-    {1393, DLGC_BUTTON, "Top", 8, 36, 56, 22, true},
-    {1013, DLGC_READONLY, "", 72, 38, 160, 20, true},
-    {1394, DLGC_BUTTON, "Side", 8, 64, 56, 22, true},
-    {1014, DLGC_READONLY, "", 72, 66, 160, 20, true},
-    {1391, DLGC_CHECK, "表示", 8, 94, 80, 22, true},
-    {1392, DLGC_BUTTON, "閉じる", 160, 94, 72, 22, true},
-};
-const DLG_RESOURCE kSketchDlg = {"SKETCH_DLG", "下絵", 240, 124, kSketchControls,
-                                 (int)(sizeof kSketchControls / sizeof kSketchControls[0])};
-
 GfxDevice* DeviceInUse() { return Shell.device; }
 
 bool SubModeOk(int sub) { return sub >= 0 && sub < kEditModeCount; }
@@ -66,6 +55,8 @@ void ViewWindowCreate(int sub, int index) {
     if (!win) return;
     v.window = win;
     e.initialised = 1;
+    // The view's menu: its menu bar, and a popup on a right click on its frame.
+    Menu_WindowSet(win, Menu_Load(StudioRes_Menu("MENU_WIN")));
     Win_MessageSend(win, WM_INITDIALOG, 0, 0);
     Win_WindowShow(win, true);
 }
@@ -157,13 +148,18 @@ void View_Add(int reopen, int x, int y, int width, int height) {
     }
 }
 
+void View_WindowDestroy(WinHandle window) {
+    Menu_Destroy(Menu_WindowGet(window));
+    Win_WindowDestroy(window);
+}
+
 void View_CloseExtra() {
     int sub = ZQ.EditSubMode;
     if (!SubModeOk(sub)) return;
     int n = EditViewCount[sub] < kEditViewCount ? EditViewCount[sub] : kEditViewCount;
     for (int i = 1; i < n; ++i) {
         EDIT_VIEW& v = ZQ.EditViews[sub][i];
-        if (Win_WindowExists(v.window)) Win_WindowDestroy(v.window);
+        if (Win_WindowExists(v.window)) View_WindowDestroy(v.window);
         v.window = nullptr;
     }
     if (Win_MainWindow()) Win_FocusSet(Win_MainWindow());
@@ -279,7 +275,7 @@ void Select_RectMode() {
 // ---- underlay images ----
 // The layer draws a window's children inside it, so the dialog is a window of the main window rather
 // than of the view that asked for it; it stays one dialog for all views.
-void View_SketchDlgOpen(WinHandle) { ToolWindow_Open(&SketchDlgWindow, &kSketchDlg, SketchDlgProc, true); }
+void View_SketchDlgOpen(WinHandle) { ToolWindow_Open(&SketchDlgWindow, StudioRes_Dialog("SKETCH_DLG"), SketchDlgProc, true); }
 
 WinLong SketchDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
     if (ToolWindow_Message(&SketchDlgWindow, dialog, message)) {

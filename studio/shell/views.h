@@ -13,6 +13,8 @@ void View_ClassRegister();
 // Opens a view window in the first free view 1..7 of the current sub-mode; nothing when all are used.
 void View_Add(int reopen, int x, int y, int width, int height);
 void View_CloseExtra();
+// Destroys a view window and its menu.
+void View_WindowDestroy(WinHandle window);
 void View_Reopen();
 // The camera of a view about to be rendered in the movie mode, by its view type.
 void View_CameraSet(int viewIndex);

@@ -1,9 +1,19 @@
 // The studio tests' fixture: recording hooks for every mode and a clean shell state.
 #include "tests/studio/studio_fixture.h"
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+
+#include "lib/core/shell.h"
+#include "lib/core/sound.h"
+#include "lib/model/model3.h"
+#include "lib/render/light.h"
+#include "platform/win/clock.h"
 #include "platform/win/win.h"
+#include "studio/shell/message_loop.h"
+#include "studio/shell/views.h"
 
 namespace studiotest {
 std::vector<std::string> Calls;
@@ -83,4 +93,37 @@ void StudioTest::SetUp() {
 void StudioTest::TearDown() {
     Mode_HooksReset();
     Win_ScriptAnswersClear();
+}
+
+void StudioLibTest::SetUp() {
+    StudioTest::SetUp();
+    Win_Reset();
+    folder = (std::filesystem::temp_directory_path() / ("zq_studio_" + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(folder + "/Data/System");
+    Win_ProgramPathOverride((folder + "/Ostrel").c_str());
+    Win_ScreenSizeOverride(1024, 768);
+    Plat_FakeClockInstall(10.0);
+    ASSERT_TRUE(ZQ.LibInit(nullptr));
+    ZQ.StudioFlag = 1;
+    FadeSet(1.0f);
+    View_ClassRegister();
+    Studio_LoopTestReset();
+}
+
+void StudioLibTest::TearDown() {
+    if (WinHandle w = Win_MainWindow()) Win_MessageSend(w, WM_CLOSE, 0, 0);
+    WinMsg m;
+    while (Win_MessagePeek(&m, true)) {}
+    Sound_End();
+    Model3_AllRelease();
+    Plat_ClockReplace(nullptr);
+    Lib_TestReset();
+    LibInit_TestReset();
+    LogWin_TestReset();
+    Light_TestReset();
+    Win_Reset();
+    Win_ScreenSizeOverride(0, 0);
+    Win_ProgramPathOverride(nullptr);
+    std::filesystem::remove_all(folder);
+    StudioTest::TearDown();
 }

@@ -19,3 +19,12 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// The library started on a folder of its own (a main window, a device, the fake clock), for tests that
+// render, draw the interface or click through it.
+class StudioLibTest : public StudioTest {
+protected:
+    std::string folder;
+    void SetUp() override;
+    void TearDown() override;
+};

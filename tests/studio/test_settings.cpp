@@ -146,3 +146,36 @@ TEST_F(SettingsTest, MissingFileKeepsDefaultsAndUnwritableFolderSavesNothing) {
     std::snprintf(ZQ.ProgramFolder, sizeof ZQ.ProgramFolder, "%s", folder.c_str());
 }
 }  // namespace
+
+namespace {
+// A file whose window rectangle is refused changes nothing and is not written back: the studio keeps
+// the window it started with and saves that, a valid file the next start accepts.
+TEST_F(SettingsTest, ARefusedRectangleIsNeitherAppliedNorWrittenBack) {
+    Customise();
+    std::vector<uint8_t> good;
+    Settings_Encode(&good);
+    struct Case { const char* name; size_t at; int32_t value; bool ok; };
+    const Case cases[] = {{"x -33", 4, -33, false}, {"width 17000", 12, 17000, false}, {"x -32", 4, -32, true}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> b = good;
+        I32Put(&b, c.at, c.value);
+        std::string path = folder + "/ZQ_Studio.dat";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+        Settings_Defaults();
+        MainWindowRect[0] = 10; MainWindowRect[1] = 20; MainWindowRect[2] = 800; MainWindowRect[3] = 600;
+        EXPECT_EQ(Settings_Load(), c.ok ? 1 : 0) << c.name;
+        EXPECT_EQ(MainWindowRect[0], c.ok ? -32 : 10) << c.name;
+        EXPECT_EQ(MainWindowRect[2], 800) << c.name;
+        EXPECT_EQ(Studio.grid, c.ok ? 0 : 1) << c.name;   // nothing else of a refused file either
+        ASSERT_EQ(Settings_Save(), 1);
+        std::vector<uint8_t> saved;
+        ASSERT_TRUE(Bin_FileRead(path.c_str(), &saved));
+        EXPECT_EQ(I32At(saved, 4), c.ok ? -32 : 10) << c.name;
+        EXPECT_EQ(I32At(saved, 12), 800) << c.name;
+        EXPECT_EQ(Settings_Load(), 1) << c.name;   // what was saved is a good file
+    }
+}
+}  // namespace

@@ -171,28 +171,8 @@ TEST(RayTriangle, BothFacesEdgesAndParallelRays) {
 
 // The library running: a marked view window is chosen by the loop, rendered and presented into its
 // window's texture; the interface then shows that texture inside the main window.
-class ViewRenderTest : public StudioTest {
+class ViewRenderTest : public StudioLibTest {
 protected:
-    std::string folder;
-    void SetUp() override {
-        StudioTest::SetUp();
-        Win_Reset();
-        folder = (std::filesystem::temp_directory_path() / ("zq_views_" + std::to_string(getpid()))).string();
-        std::filesystem::create_directories(folder + "/Data/System");
-        Win_ProgramPathOverride((folder + "/Ostrel").c_str());
-        Win_ScreenSizeOverride(1024, 768);
-        Plat_FakeClockInstall(10.0);
-        ASSERT_TRUE(ZQ.LibInit(nullptr));
-        ZQ.StudioFlag = 1;
-        FadeSet(1.0f);
-        View_ClassRegister();
-        Studio_LoopTestReset();
-    }
-    void TearDown() override {
-        LibrarySessionEnd();
-        std::filesystem::remove_all(folder);
-        StudioTest::TearDown();
-    }
     // One pixel of a GL texture (rows top first, as the view textures keep them).
     static uint32_t TexturePixel(unsigned tex, int width, int height, int x, int y) {
         std::vector<uint8_t> px((size_t)width * height * 4);
@@ -275,9 +255,11 @@ TEST_F(ViewRenderTest, InterfaceClickOnADialogControlArrivesAsItsCommand) {
         }
     };
     // The "表示" box: a move, a press and a release, each pumped and drawn in a frame of its own.
+    WinRect box{};
+    ASSERT_TRUE(Dlg_ItemRectGet(dlg, 1391, &box));
     const WinSynthKind steps[] = {WSYN_MOUSEMOVE, WSYN_MOUSEDOWN, WSYN_MOUSEUP};
     for (WinSynthKind k : steps) {
-        Win_SynthEvent(k, k == WSYN_MOUSEMOVE ? 0 : 1, ox + 18, oy + 104);
+        Win_SynthEvent(k, k == WSYN_MOUSEMOVE ? 0 : 1, ox + box.left + 8, oy + (box.top + box.bottom) / 2);
         pump();
         Gui_TestFrames(1);
     }
