@@ -272,18 +272,20 @@ vec3 Bloom(vec2 uv) {
 // Out-of-focus points (alpha of the depth-of-field source) take the average of a disc around them; a
 // point in focus lends nothing to its neighbours, so a sharp object keeps a sharp outline.
 vec3 Defocus(vec2 uv, float amount) {
+    // Two rings of six, the inner one turned half a step, so the disc has no outline of its own.
     const vec2 disc[12] = vec2[12](vec2(1.0, 0.0), vec2(0.5, 0.866), vec2(-0.5, 0.866), vec2(-1.0, 0.0),
-                                   vec2(-0.5, -0.866), vec2(0.5, -0.866), vec2(0.5, 0.0), vec2(0.25, 0.433),
-                                   vec2(-0.25, 0.433), vec2(-0.5, 0.0), vec2(-0.25, -0.433), vec2(0.25, -0.433));
-    vec2 size = vec2(textureSize(Tex2, 0));
-    vec2 r = amount * 5.0 / size;
-    vec3 c = texture(Tex2, uv).rgb;
+                                   vec2(-0.5, -0.866), vec2(0.5, -0.866), vec2(0.433, 0.25), vec2(0.0, 0.5),
+                                   vec2(-0.433, 0.25), vec2(-0.433, -0.25), vec2(0.0, -0.5), vec2(0.433, -0.25));
+    ivec2 size = textureSize(Tex2, 0);
+    vec2 at = uv * vec2(size);
+    vec3 c = texelFetch(Tex2, ivec2(at), 0).rgb;
     float total = 1.0;
+    // Whole texels, so no neighbour's colour and focus are mixed on the way.
+    float r = amount * 4.0;
     for (int i = 0; i < 12; ++i) {
-        // Whole texels, so no neighbour's colour and focus are mixed on the way.
-        vec2 at = (floor((uv + disc[i] * r) * size) + 0.5) / size;
-        float w = texture(Tex1, at).a;
-        c += texture(Tex2, at).rgb * w;
+        ivec2 t = clamp(ivec2(at + disc[i] * r), ivec2(0), size - 1);
+        float w = texelFetch(Tex1, t, 0).a;
+        c += texelFetch(Tex2, t, 0).rgb * w;
         total += w;
     }
     return c / total;

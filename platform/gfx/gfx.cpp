@@ -81,11 +81,14 @@ GLuint CurrentFbo(GfxDevice* d) { return d->target ? RenderTargetFbo(d->target) 
 // Makes the single-sampled screen hold what the multisampled one shows (nothing to do without samples).
 void ScreenResolve(GfxDevice* d) {
     if (!d->msFbo) return;
+    // The copy covers the whole screen whatever scissor the drawing states left on.
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
     glBlitFramebuffer(0, 0, d->width, d->height, 0, 0, d->width, d->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
 }
 
 void DeadNamesFlush() {

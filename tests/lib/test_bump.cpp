@@ -1,6 +1,7 @@
 // The shader kinds of the model draw: skinning on the card (kind 5) against the processor's skinning of
-// the same pose, normal mapping (kind 6) with a flat and a tilted normal map, and the bump ground (kind 7)
-// loading, failing to load and drawing. Also the vertex feed of the blend and tangent attributes.
+// the same pose and its lighting of a turned object, normal mapping (kind 6) with a flat and a tilted
+// normal map and a light in front and behind, and the bump ground (kind 7) loading, failing to load and
+// drawing. Also the vertex feed of the blend and tangent attributes.
 #include <stb/stb_image_write.h>
 #include <sys/stat.h>
 

@@ -1,6 +1,8 @@
 // The shader path of the frame with the data folder's effect files: the scene reaches the back buffer
 // through the off-screen targets, post effects change the pixels, missing or broken effect files show
-// their message once and the frame still draws, a device reset makes everything again.
+// their message once and the frame still draws, a device reset makes everything again; the shadow map
+// falls where the light's ray says, depth of field blurs only what lies beyond the focus, and bloom
+// glows alike on every side.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

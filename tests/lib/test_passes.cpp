@@ -1,5 +1,6 @@
-// The shadow passes: blob quads under every object of shadow type 1 or 11 (visible or not), planar
-// shadows flattened onto the shadow plane in opaque black with their polygon count.
+// The shadow passes: blob quads under every object of shadow type 1 or 11 (visible or not) darkening the
+// ground with the data folder's blob image, planar shadows flattened onto the shadow plane in opaque
+// black with their polygon count. Also anti-aliasing of the screen, switched on and off.
 #include "tests/lib/scene3d_fixture.h"
 #include "tools/blob_shadow_data.h"
 
