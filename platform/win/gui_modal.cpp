@@ -93,7 +93,8 @@ bool Gui_ModalRun(GuiModalFrameFn frame, void* state) {
             Win_MessageTranslate(&m);
             Win_MessageDispatch(&m);
         }
-        if (quit || !Gui_Present()) break;
+        // The scene the main window last got stays under the element (the back buffer may hold a view's).
+        if (quit || !Gui_PresentAgain()) break;
         ++frameNumber;
         if (g_testModalHook) g_testModalHook(frameNumber);
         else Plat_Sleep(1);

@@ -179,7 +179,7 @@ bool LineParse(const std::string& s, ScriptLine* out, std::string* error) {
     }
     if (verb == "click" || verb == "post" || verb == "select" || verb == "text") {
         out->verb = verb == "click" ? SCRIPT_CLICK : verb == "post" ? SCRIPT_POST : verb == "select" ? SCRIPT_SELECT : SCRIPT_TEXT;
-        size_t n = verb == "select" ? 5 : verb == "text" ? 4 : 4;
+        size_t n = verb == "select" ? 5 : 4;
         if (!count(n)) return false;
         out->name = w[2];
         if (!number(3, &out->a)) return false;
@@ -372,6 +372,7 @@ std::string ScriptInput_PathFromStart(const char* path) {
     return p;
 }
 
+// Read back after the swap: headless runs draw into a single-buffered window, which keeps what it shows.
 bool ScriptInput_ShotSave(const char* path) {
     WinRect rc{};
     if (!Gui_Available() || !Win_ClientRectGet(Win_MainWindow(), &rc)) return false;
