@@ -86,6 +86,16 @@ void BM_ZqpSave(benchmark::State& state) {
         if (!ZQP_Save(Model3_Get(g_model), path.c_str())) state.SkipWithError("save failed");
 }
 
+// A save after an edit: the geometry build runs again.
+void BM_ZqpSaveChanged(benchmark::State& state) {
+    std::string path = g_folder + "/changed.zqp";
+    Model3* m = Model3_Get(g_model);
+    for (auto _ : state) {
+        m->positions[0].y += 1.0f;
+        if (!ZQP_Save(m, path.c_str())) state.SkipWithError("save failed");
+    }
+}
+
 void BM_PlainWrite(benchmark::State& state) {
     std::string path = g_folder + "/plain.bin";
     for (auto _ : state) {
@@ -99,6 +109,7 @@ BENCHMARK(BM_ZqpLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainReadNewBuffer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZqpSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ZqpSaveChanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
@@ -125,6 +136,8 @@ int main(int argc, char** argv) {
         std::printf("load / plain read into a kept buffer: %.2fx\n", t["BM_ZqpLoad"] / t["BM_PlainRead"]);
     if (t.count("BM_ZqpSave") && t.count("BM_PlainWrite"))
         std::printf("save / plain write: %.2fx (goal within 2.5x)\n", t["BM_ZqpSave"] / t["BM_PlainWrite"]);
+    if (t.count("BM_ZqpSaveChanged") && t.count("BM_PlainWrite"))
+        std::printf("save after an edit / plain write: %.2fx\n", t["BM_ZqpSaveChanged"] / t["BM_PlainWrite"]);
     Model3_AllRelease();
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);
