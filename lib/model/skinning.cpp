@@ -216,7 +216,7 @@ bool Model3_Skin(Model3* m, int id) {
             for (int v = 0; v < vc; ++v)
                 m->skinnedPositions[(size_t)v] =
                     Model3_SkinPoint(r, bones, &m->skin[(size_t)v], m->positions[(size_t)v], true);
-    if (m->autoNormal == 1) {
+        if (m->autoNormal == 1) {
             if (m->normalMode == 0) {
                 NormalsBuild(m, m->skinnedPositions, false);
             } else if (m->normalMode == 1) {
