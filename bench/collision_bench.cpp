@@ -1,6 +1,7 @@
 // The collision step of 100 walking characters on a 20,000-triangle map, with the background polygons
 // found through the step's grid and, in the same run, by the visit of every polygon that the grid
-// replaces; prints how many times faster the grid's step is (goal: at least 10x).
+// replaces; prints how many times faster the grid's step is (goal: at least 10x), from the medians of
+// interleaved runs' processor time.
 #include <cmath>
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,7 @@
 // Skinning on the processor: Model3_Skin of a 100,000-vertex model whose every vertex mixes two of 32
 // bones, against a plain scalar loop over the same vertices, bones and weights in the same run; prints
-// the speed ratio (goal: at least 0.9x the plain loop).
+// the speed ratio (goal: at least 0.9x the plain loop), from the medians of interleaved runs' processor
+// time.
 #include <cmath>
 #include <cstdio>
 #include <vector>

@@ -1,7 +1,8 @@
 // .x files against assimp in the same run: the text parse of a large generated file (about 95 MB) from
 // memory, and the full import (parse, mesh build, vertex merge into a model) of a generated file of
 // 64,800 triangles; prints the two speed ratios (goals: parse at least 2x assimp's speed, import at
-// least 1x). Leans on assimp (libassimp-dev) for the baseline.
+// least 1x), from the medians of interleaved runs' processor time. Leans on assimp (libassimp-dev) for
+// the baseline.
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -45,28 +46,25 @@ std::string GridFile(int side) {
             Append(&s, " %.6f;%.6f;%.6f;", x * 1.5 - 200.0, h, z * 1.5 - 200.0);
             s += (z == n - 1 && x == n - 1) ? ";\n" : ",\n";
         }
-    s += std::to_string(side * side) + ";\n";
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x) {
-            int v = z * n + x;
-            s += " 4;" + std::to_string(v) + "," + std::to_string(v + n) + "," + std::to_string(v + n + 1) + "," +
-                 std::to_string(v + 1) + ";";
-            s += (z == side - 1 && x == side - 1) ? ";\n" : ",\n";
-        }
+    // The quads' corners, for the faces and again for the normals.
+    auto quads = [&](const char* indent) {
+        s += indent + std::to_string(side * side) + ";\n";
+        for (int z = 0; z < side; ++z)
+            for (int x = 0; x < side; ++x) {
+                int v = z * n + x;
+                s += indent + std::string("4;") + std::to_string(v) + "," + std::to_string(v + n) + "," +
+                     std::to_string(v + n + 1) + "," + std::to_string(v + 1) + ";";
+                s += (z == side - 1 && x == side - 1) ? ";\n" : ",\n";
+            }
+    };
+    quads(" ");
     s += " MeshNormals {\n  " + std::to_string(n * n) + ";\n";
     for (int i = 0; i < n * n; ++i) {
         double a = i * 0.001;
         Append(&s, "  %.6f;%.6f;%.6e;", std::sin(a) * 0.1, 0.994987, std::cos(a) * 0.1);
         s += i == n * n - 1 ? ";\n" : ",\n";
     }
-    s += "  " + std::to_string(side * side) + ";\n";
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x) {
-            int v = z * n + x;
-            s += "  4;" + std::to_string(v) + "," + std::to_string(v + n) + "," + std::to_string(v + n + 1) + "," +
-                 std::to_string(v + 1) + ";";
-            s += (z == side - 1 && x == side - 1) ? ";\n" : ",\n";
-        }
+    quads("  ");
     s += " }\n MeshTextureCoords {\n  " + std::to_string(n * n) + ";\n";
     for (int z = 0; z < n; ++z)
         for (int x = 0; x < n; ++x) {

@@ -1,6 +1,7 @@
 // ZQP load and save of a full-size model (260,000 vertices, 65,000 quads in one group) against one plain
 // read and one plain write of the same bytes, in the same run; prints the ratios (goals: load within 3x,
-// save of an unchanged model within 2.5x). A save after a change pays the geometry build as well.
+// save of an unchanged model within 2.5x), from the medians of interleaved runs' wall-clock time. A save
+// after a change pays the geometry build as well.
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@ std::string g_folder;
 std::string g_file;
 std::vector<uint8_t> g_bytes;
 int g_model = -1;
+int g_edited = -1;   // a copy that the save-after-an-edit benchmark changes, so g_model stays as saved
 
 void ModelMake() {
     g_model = Model3_Create();
@@ -86,6 +88,16 @@ void BM_ZqpSave(benchmark::State& state) {
         if (!ZQP_Save(Model3_Get(g_model), path.c_str())) state.SkipWithError("save failed");
 }
 
+// A save after an edit: the geometry build runs again.
+void BM_ZqpSaveChanged(benchmark::State& state) {
+    std::string path = g_folder + "/changed.zqp";
+    Model3* m = Model3_Get(g_edited);
+    for (auto _ : state) {
+        m->positions[0].y += 1.0f;
+        if (!ZQP_Save(m, path.c_str())) state.SkipWithError("save failed");
+    }
+}
+
 void BM_PlainWrite(benchmark::State& state) {
     std::string path = g_folder + "/plain.bin";
     for (auto _ : state) {
@@ -99,6 +111,7 @@ BENCHMARK(BM_ZqpLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainReadNewBuffer)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZqpSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ZqpSaveChanged)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
@@ -114,9 +127,10 @@ int main(int argc, char** argv) {
     }
     std::printf("model: %d vertices, %d polygons, %zu bytes\n", Model3_Get(g_model)->vertexCount,
                 Model3_Get(g_model)->polygonCount, g_bytes.size());
-    benchmark::Initialize(&argc, argv);
+    g_edited = Model3_Create();
+    Model3_CopyTo(Model3_Get(g_model), Model3_Get(g_edited), true);
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    BenchRun(argc, argv, &reporter, 5);
     auto& t = reporter.times;
     if (t.count("BM_ZqpLoad") && t.count("BM_PlainReadNewBuffer"))
         std::printf("load / plain read into a new buffer:  %.2fx (goal within 3x)\n",
@@ -125,6 +139,8 @@ int main(int argc, char** argv) {
         std::printf("load / plain read into a kept buffer: %.2fx\n", t["BM_ZqpLoad"] / t["BM_PlainRead"]);
     if (t.count("BM_ZqpSave") && t.count("BM_PlainWrite"))
         std::printf("save / plain write: %.2fx (goal within 2.5x)\n", t["BM_ZqpSave"] / t["BM_PlainWrite"]);
+    if (t.count("BM_ZqpSaveChanged") && t.count("BM_PlainWrite"))
+        std::printf("save after an edit / plain write: %.2fx\n", t["BM_ZqpSaveChanged"] / t["BM_PlainWrite"]);
     Model3_AllRelease();
     std::error_code ec;
     std::filesystem::remove_all(g_folder, ec);

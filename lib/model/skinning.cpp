@@ -144,20 +144,23 @@ Vec3 Model3_SkinPoint(const MODEL3_RENDER* r, int boneCount, MODEL3_VERTEX_SKIN*
 
 namespace {
 
-// One bone as the vertex loop reads it: the rest translation and the animated matrix's three used columns
-// side by side, so a vertex costs no call and no pose lookup.
+// One bone as the vertex loop reads it: the rest translation and the animated matrix's rows, four floats
+// each, so that one vertex costs a few four-wide operations and no call or pose lookup. Each lane does
+// the products and sums of Vec3_Transform in the same order, so the results match it bit for bit (the
+// fourth lane is never stored).
+typedef float Float4 __attribute__((vector_size(16)));
+
 struct BONE_XFORM {
-    float rest[3];
-    float m[4][3];
+    Float4 rest;
+    Float4 rows[4];
 };
 
-inline Vec3 BoneXformApply(const BONE_XFORM& b, const Vec3& v) {
-    float x = v.x - b.rest[0], y = v.y - b.rest[1], z = v.z - b.rest[2];
-    // The same products summed in the same order as Vec3_Transform, so the results match it bit for bit.
-    return {x * b.m[0][0] + y * b.m[1][0] + z * b.m[2][0] + b.m[3][0],
-            x * b.m[0][1] + y * b.m[1][1] + z * b.m[2][1] + b.m[3][1],
-            x * b.m[0][2] + y * b.m[1][2] + z * b.m[2][2] + b.m[3][2]};
+inline Float4 BoneXformApply(const BONE_XFORM& b, Float4 v) {
+    Float4 local = v - b.rest;
+    return local[0] * b.rows[0] + local[1] * b.rows[1] + local[2] * b.rows[2] + b.rows[3];
 }
+
+inline void Store3(Vec3* out, Float4 v) { *out = {v[0], v[1], v[2]}; }
 
 // Skins `count` vertices of the model's own arrays with the weight limit, exactly as Model3_SkinPoint
 // would one by one; false (nothing done) when a bone below `bones` has no pose entry, which the per-point
@@ -170,27 +173,29 @@ bool SkinVertices(const MODEL3_RENDER* r, int bones, MODEL3_VERTEX_SKIN* __restr
     BONE_XFORM table[kModel3Bones];
     for (int b = 0; b < entries; ++b) {
         const MODEL3_BONE_POSE& pose = r->poses[(size_t)b];
-        for (int k = 0; k < 3; ++k) table[b].rest[k] = pose.rest.m[3][k];
-        for (int row = 0; row < 4; ++row)
-            for (int k = 0; k < 3; ++k) table[b].m[row][k] = pose.animated.m[row][k];
+        table[b].rest = Float4{pose.rest.m[3][0], pose.rest.m[3][1], pose.rest.m[3][2], 0.0f};
+        for (int row = 0; row < 4; ++row) {
+            const float* m = pose.animated.m[row];
+            table[b].rows[row] = Float4{m[0], m[1], m[2], 0.0f};
+        }
     }
     const unsigned limit = (unsigned)bones;
     for (int v = 0; v < count; ++v) {
         const MODEL3_VERTEX_SKIN s = skin[v];
-        const Vec3 p = in[v];
+        const Float4 p = {in[v].x, in[v].y, in[v].z, 0.0f};
         unsigned b1 = s.bone1, b2 = s.bone2;
         if (b1 >= limit) skin[v].bone1 = 0, b1 = 0;
         if (b2 >= limit) skin[v].bone2 = 0, b2 = 0;
         const float w = s.weight;
         if (w > 0 && w < 1) {
-            const Vec3 p1 = BoneXformApply(table[b1], p);
-            const Vec3 p2 = BoneXformApply(table[b2], p);
+            const Float4 p1 = BoneXformApply(table[b1], p);
+            const Float4 p2 = BoneXformApply(table[b2], p);
             const float k = 1 - w;
-            out[v] = {p1.x + (p2.x - p1.x) * k, p1.y + (p2.y - p1.y) * k, p1.z + (p2.z - p1.z) * k};
+            Store3(&out[v], p1 + (p2 - p1) * k);
         } else {
             if (w < 0) skin[v].weight = 0.0f;
             else if (w > 1) skin[v].weight = 1.0f;
-            out[v] = BoneXformApply(table[b1], p);
+            Store3(&out[v], BoneXformApply(table[b1], p));
         }
     }
     return true;
@@ -211,7 +216,7 @@ bool Model3_Skin(Model3* m, int id) {
             for (int v = 0; v < vc; ++v)
                 m->skinnedPositions[(size_t)v] =
                     Model3_SkinPoint(r, bones, &m->skin[(size_t)v], m->positions[(size_t)v], true);
-    if (m->autoNormal == 1) {
+        if (m->autoNormal == 1) {
             if (m->normalMode == 0) {
                 NormalsBuild(m, m->skinnedPositions, false);
             } else if (m->normalMode == 1) {

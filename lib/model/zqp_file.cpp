@@ -599,7 +599,8 @@ void WriteGroup(BinWriter* w, const MODEL3_GROUP& g) {
     if (g.uvAnimation == 1) Bin_WF32(w, g.uvSpeed[0]), Bin_WF32(w, g.uvSpeed[1]);
 }
 
-void WriteModel(BinWriter* w, const Model3* m) {
+// The file up to the polygons (the part most edits change), then the rest.
+void WriteModelHead(BinWriter* w, const Model3* m) {
     Bin_WBytes(w, "ZQP", 3);
     Bin_WI32(w, m->version);
     Bin_WI32(w, m->vertexCount);
@@ -613,6 +614,9 @@ void WriteModel(BinWriter* w, const Model3* m) {
     WriteSkinArray(w, m->skin.data(), m->vertexCount);
     Bin_WI32(w, m->polygonCount);
     for (int i = 0; i < m->polygonCount; ++i) WritePolygon(w, m->polygons[(size_t)i]);
+}
+
+void WriteModelRest(BinWriter* w, const Model3* m) {
     Bin_WI16(w, m->textureCount);
     for (int t = 0; t < m->textureCount; ++t) {
         const MODEL3_TEXTURE& tex = m->textures[(size_t)t];
@@ -678,6 +682,11 @@ void WriteModel(BinWriter* w, const Model3* m) {
             }
         }
     }
+}
+
+void WriteModel(BinWriter* w, const Model3* m) {
+    WriteModelHead(w, m);
+    WriteModelRest(w, m);
 }
 
 // ---- geometry copy ----
@@ -955,10 +964,10 @@ bool GeometryWritable(const Model3* m) {
     return true;
 }
 
-void ModelWrite(Model3* m, BinWriter* w) {
+// Room in `w` for the whole file of `m`, so that the writes below never grow it.
+void RoomFor(const Model3* m, BinWriter* w) {
     size_t bound = SaveSizeBound(m);
     if (w->capacity - w->size < bound) Bin_WriterGrow(w, bound);
-    WriteModel(w, m);
 }
 
 // Builds the file's bytes in `w` (its storage kept by the caller). False for an inconsistent record.
@@ -974,14 +983,20 @@ bool SaveBuild(Model3* m, BinWriter* w, const BinWriter* previous) {
     }
     m->version = FormatVersions.ZQP;
     if (previous && previous->size && !previous->failed && GeometryWritable(m)) {
-        ModelWrite(m, w);
-        if (!w->failed && w->size == previous->size && std::memcmp(w->data, previous->data, w->size) == 0)
-            return true;
+        // The head first, so that an edited model stops at once.
+        RoomFor(m, w);
+        WriteModelHead(w, m);
+        if (!w->failed && w->size <= previous->size && std::memcmp(w->data, previous->data, w->size) == 0) {
+            WriteModelRest(w, m);
+            if (!w->failed && w->size == previous->size && std::memcmp(w->data, previous->data, w->size) == 0)
+                return true;
+        }
         w->size = 0;
         w->failed = false;
     }
     GeometryBuild(m);
-    ModelWrite(m, w);
+    RoomFor(m, w);
+    WriteModel(w, m);
     return !w->failed;
 }
 

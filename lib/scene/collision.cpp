@@ -149,7 +149,6 @@ struct POLY_KEY {
     int32_t vertex;   // first corner's vertex, -1 for a polygon the step skips
     int32_t corners;
     float p[4][3];    // the corners with the map's offset; zero past `corners`
-    bool operator==(const POLY_KEY& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
 };
 
 struct GRID_ENTRY {
@@ -206,7 +205,7 @@ POLY_KEY PolyKey(const Model3* ground, int ip, int nv, int nn, const Vec3& off) 
     return key;
 }
 
-// PolyKey(ground, ip, ...) == key, without making the key.
+// Whether PolyKey(ground, ip, ...) would give `key`, without making the key.
 bool PolyKeySame(const Model3* ground, int ip, int nv, int nn, const Vec3& off, const POLY_KEY& key) {
     const MODEL3_POLYGON& poly = ground->polygons[(size_t)ip];
     int corners = poly.cornerCount;

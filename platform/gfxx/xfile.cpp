@@ -238,22 +238,27 @@ private:
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
         bool negative = *p == '-';
         if (*p == '-' || *p == '+') ++p;
+        const char* first = p;
+        while (p < end && *p == '0') ++p;   // leading zeros are no significant digits
         uint64_t mantissa = 0;
-        int digits = 0, scale = 0;
-        bool any = false;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
-            if (digits || *p != '0') ++digits;
-            mantissa = mantissa * 10 + (uint64_t)(*p - '0');
-            if (digits > 15) return nullptr;
-        }
+        int64_t digits = 0, scale = 0;   // wide: a run of digits may be as long as the file
+        const char* run = p;
+        for (; p < end && (unsigned)(*p - '0') < 10; ++p) mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+        digits = p - run;
+        bool any = p != first;
         if (p < end && *p == '.') {
-            for (++p; p < end && *p >= '0' && *p <= '9'; ++p, any = true) {
-                if (digits || *p != '0') ++digits;
-                mantissa = mantissa * 10 + (uint64_t)(*p - '0');
-                --scale;
-                if (digits > 15) return nullptr;
-            }
+            ++p;
+            const char* fraction = p;
+            if (digits == 0)
+                while (p < end && *p == '0') ++p;
+            scale = -(p - fraction);
+            run = p;
+            for (; p < end && (unsigned)(*p - '0') < 10; ++p) mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+            digits += p - run;
+            scale -= p - run;
+            any = any || p != fraction;
         }
+        if (digits > 15) return nullptr;
         if (!any) return nullptr;
         if (p < end && (*p == 'e' || *p == 'E')) {
             ++p;
@@ -342,13 +347,27 @@ private:
         return Body(node, depth + 1);
     }
 
+    // The numbers above `base` are the node's: they join its list. Parents hand theirs over before a
+    // child opens, so a node's numbers usually lie alone on the stack and the list is taken whole,
+    // without a copy.
+    void NumbersTake(XNode* node, size_t base) {
+        if (numbers_.size() == base) return;
+        if (base == 0 && node->numbers.empty()) {
+            node->numbers.swap(numbers_);
+            numbers_.clear();
+            return;
+        }
+        node->numbers.insert(node->numbers.end(), numbers_.begin() + (std::ptrdiff_t)base, numbers_.end());
+        numbers_.resize(base);
+    }
+
     bool Body(XNode* node, int depth) {
         if (depth > kMaxDepth) {
             why_ = "objects nested too deeply";
             return false;
         }
-        // The node's numbers gather on top of its parents' (a child's come off before the parent goes on)
-        // and are copied once at the node's end, rather than grown in the node number by number.
+        // The node's numbers gather on one stack above those of its parents, and go to the node when a
+        // child opens and at its end (see NumbersTake).
         const size_t base = numbers_.size();
         for (;;) {
             Tok t = lx_->Next();
@@ -357,15 +376,7 @@ private:
                 case TK_ERROR:
                     why_ = Format("object %s cut off at the end of the file", node->type.c_str());
                     return false;
-                case TK_CBRACE:
-                    if (base == 0) {
-                        node->numbers.swap(numbers_);   // the only node with numbers open: no copy
-                        numbers_.clear();
-                    } else {
-                        node->numbers.assign(numbers_.begin() + (std::ptrdiff_t)base, numbers_.end());
-                        numbers_.resize(base);
-                    }
-                    return true;
+                case TK_CBRACE: NumbersTake(node, base); return true;
                 case TK_NUMBER: numbers_.push_back(t.number); break;
                 case TK_STRING: node->strings.emplace_back(t.text); break;
                 case TK_OBRACE: {
@@ -388,6 +399,7 @@ private:
                     const Tok& a = lx_->Peek(0);
                     bool child = a.kind == TK_OBRACE || (a.kind == TK_NAME && lx_->Peek(1).kind == TK_OBRACE);
                     if (!child) break;   // a bare word among the data: not part of any template we read
+                    NumbersTake(node, base);
                     XNode c;
                     if (!ObjectAfterType(std::string(t.text), &c, depth)) return false;
                     node->children.push_back(std::move(c));
@@ -679,6 +691,7 @@ private:
             return *error_ = Format("MeshMaterialList of \"%s\": %zu materials of %u", m->name.c_str(), m->materials.size(), nm), false;
         m->faceMaterials.clear();
         if (nm == 0) return true;
+        m->faceMaterials.reserve(nf);
         // A shorter list repeats its last entry for the remaining faces.
         uint32_t last = 0;
         for (uint32_t f = 0; f < nf; ++f) {

@@ -76,6 +76,14 @@ TEST_F(Map3GameTest, BackgroundModelIsMovedByTheOffset) {
     for (int i = 0; i < 20; ++i) Chara_MapCollision(map);
     EXPECT_NEAR(a->position.y, 5.1f, 1e-5);
     EXPECT_EQ(a->floorPolygon, 0);
+    // The map moved back: the ground is found where it now lies, not where it was.
+    map->offset = {0, 0, 0};
+    Chara_MapCollision(map);
+    EXPECT_EQ(a->floorPolygon, -1);
+    Chara_PositionSet(a, {0, 0.5f, 0});
+    for (int i = 0; i < 20; ++i) Chara_MapCollision(map);
+    EXPECT_NEAR(a->position.y, 0.1f, 1e-5);
+    EXPECT_EQ(a->floorPolygon, 0);
 }
 
 TEST_F(Map3GameTest, MapSetsAreInUseAtOnceAndFreeTheirMaps) {
