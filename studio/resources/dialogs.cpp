@@ -152,7 +152,16 @@ const DLG_CONTROL kModel2DDlg[] = {
 };
 const DLG_RESOURCE MODEL_2D_DLG = {"MODEL_2D_DLG", " ２Ｄモデル", 100, 168, kModel2DDlg, COUNT(kModel2DDlg), DLG_PIXELS, nullptr};
 
-const DLG_RESOURCE* const kDialogs[] = {&EDIT_DLG,  &OPTION_DLG,    &WIN_DLG,   &SKETCH_DLG,   &PREVIEW_RENDER_DLG,
+// Program mode's source editor; the edit box is fitted to the dialog when it is sized.
+const DLG_CONTROL kProgramSourceDlg[] = {
+    {56, DLGC_BUTTON, "実行(F5)", 4, 2, 50, 12, true, 0},
+    {57, DLGC_BUTTON, "停止(F6)", 58, 2, 50, 12, true, 0},
+    {1012, DLGC_EDIT, "", 0, 15, 260, 380, true, DLGS_MULTILINE},
+};
+const DLG_RESOURCE PROGRAM_SOURCE_DLG = {"53", "編集", 267, 400, kProgramSourceDlg, COUNT(kProgramSourceDlg), DLG_UNITS,
+                                        nullptr};
+
+const DLG_RESOURCE* const kDialogs[] = {&PROGRAM_SOURCE_DLG, &EDIT_DLG,  &OPTION_DLG,    &WIN_DLG,   &SKETCH_DLG,   &PREVIEW_RENDER_DLG,
                                         &UNDO_DLG,  &BONE_LIST_DLG, &LAYER_DLG, &GROUP_3D_DLG, &WEIGHT_3D_DLG,
                                         &MODEL_3D_DLG, &MODEL_2D_DLG};
 }  // namespace

@@ -16,6 +16,7 @@
 #include "lib/scene/movie.h"
 #include "platform/text/text.h"
 #include "platform/win/dialog.h"
+#include "studio/resources/resources.h"
 #include "studio/scene_edit/script_compiler.h"
 #include "studio/scene_edit/script_runtime.h"
 #include "studio/shell/editor_hooks.h"
@@ -27,19 +28,19 @@ namespace {
 
 TOOL_WINDOW& SourceWindow() { return Studio.modeTools[26][0]; }
 
-const DLG_CONTROL kSourceDlgControls[] = {
-    {kProgramRunButton, DLGC_BUTTON, "実行(F5)", 0, 0, 80, 22, true},
-    {kProgramStopButton, DLGC_BUTTON, "停止(F6)", 84, 0, 80, 22, true},
-    {kProgramSourceEdit, DLGC_EDIT, "", 0, 23, 392, 600, true},
-};
-const DLG_RESOURCE kSourceDlg = {"53", "編集", 400, 660, kSourceDlgControls,
-                                 (int)(sizeof kSourceDlgControls / sizeof kSourceDlgControls[0])};
-
 const char kMsgCannotRead[] = "ファイルを読み込むことが、できませんでした。";
 const char kMsgChooseSource[] = "実行するソースファイル(*.TXT)を、選択して下さい。";
 
 // The source folder made current; false (and nothing changes) when it does not exist.
 bool SourceFolderEnter() { return ProgramSourceFolder[0] == 0 || FolderChange(ProgramSourceFolder); }
+
+// The edit box fills the dialog below its two buttons.
+void SourceEditLayout(WinHandle dialog) {
+    WinRect r;
+    WinHandle edit = Dlg_Item(dialog, kProgramSourceEdit);
+    if (!edit || !Win_ClientRectGet(dialog, &r)) return;
+    Win_WindowMove(edit, 0, 23, r.right - 8 > 0 ? r.right - 8 : 0, r.bottom - 56 > 0 ? r.bottom - 56 : 0, true);
+}
 
 }  // namespace
 
@@ -132,6 +133,7 @@ void EditProgram_Stop() {
 
 WinLong SourceEditDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
     ToolWindow_Message(&SourceWindow(), dialog, message);
+    if (message == WM_SIZE) SourceEditLayout(dialog);
     if (message == WM_COMMAND) {
         int id = Win_LowWord(wParam);
         if (id == kProgramRunButton) {
@@ -164,7 +166,7 @@ void EditProgram_Enter() {
     if (!EditProgram_SourceDialog()) {
         int sw = 0, sh = 0;
         Win_ScreenSizeGet(&sw, &sh);
-        WinHandle dialog = ToolWindow_Open(&SourceWindow(), &kSourceDlg, SourceEditDlgProc, false);
+        WinHandle dialog = ToolWindow_Open(&SourceWindow(), StudioRes_Dialog("53"), SourceEditDlgProc, false);
         if (dialog) Win_WindowMove(dialog, sw - 400, 47, 400, sh - 66, true);
     }
     EditProgram_SourceLoad();

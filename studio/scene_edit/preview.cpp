@@ -9,6 +9,7 @@
 #include "lib/render/render_frame.h"
 #include "lib/scene/chara.h"
 #include "platform/win/dialog.h"
+#include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/tool_windows.h"
@@ -22,15 +23,6 @@ namespace {
 constexpr int kRenderName = 1320;
 constexpr int kRenderButton = 1318;
 constexpr int kCloseButton = 1319;
-
-const DLG_CONTROL kRenderControls[] = {
-    {0, DLGC_STATIC, "ファイル名", 8, 10, 80, 20, true},
-    {kRenderName, DLGC_EDIT, "", 90, 8, 200, 22, true},
-    {kRenderButton, DLGC_BUTTON, "レンダリング", 90, 40, 96, 24, true},
-    {kCloseButton, DLGC_BUTTON, "閉じる", 194, 40, 96, 24, true},
-};
-const DLG_RESOURCE kRenderDlg = {"PREVIEW_RENDER_DLG", "レンダリング", 300, 72, kRenderControls,
-                                 (int)(sizeof kRenderControls / sizeof kRenderControls[0])};
 
 void AnchorsStore() {
     EditMovePosX = EditMouseX;
@@ -100,5 +92,5 @@ void Preview_RButtonDown(int) { AnchorsStore(); }
 void Preview_RButtonUp(int) {}
 
 void Preview_Command(int command) {
-    if (command == 40061) ToolWindow_Open(&PreviewRenderDlgWindow, &kRenderDlg, PreviewRenderDlgProc, true);
+    if (command == 40061) ToolWindow_Open(&PreviewRenderDlgWindow, StudioRes_Dialog("PREVIEW_RENDER_DLG"), PreviewRenderDlgProc, true);
 }

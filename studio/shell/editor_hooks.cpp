@@ -30,11 +30,7 @@ void Edit2D_RButtonDown(int) {}
 void Edit2D_RButtonUp(int) {}
 void Edit2D_Command(int) {}
 
-void Model3Edit_Enter() {}
-void Model3Edit_Leave() {}
-void Model3Edit_Update() {}
 void Model3Edit_DrawOverlay() {}
-void Model3Edit_Render() {}
 void Model3Edit_KeyDown(int) {}
 void Model3Edit_KeyUp(int) {}
 void Model3Edit_MouseMove(int) {}

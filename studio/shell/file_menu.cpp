@@ -110,10 +110,26 @@ bool FileMenu_Busy() { return g_busy > 0; }
 void FileMenu_LoadModel3Name(const char* name) {
     if (!name || !name[0] || g_busy) return;
     BUSY_GUARD busy;
+    // A path (the command line's) makes its folder current, as the open dialog does for a chosen file.
+    std::string file = name;
+    size_t cut = file.find_last_of("/\\");
+    if (cut != std::string::npos) {
+        std::string folder = cut == 0 ? std::string("/") : file.substr(0, cut);
+        FolderChange(folder.c_str());
+        file = file.substr(cut + 1);
+    }
+    if (!FileExists(file.c_str())) {
+        // The loader only logs a file it cannot open; the user who asked for it is told.
+        char text[600];
+        snprintf(text, sizeof text, "%.500s を開くことができませんでした。", name);
+        ZQ.MessageShow(text);
+        ZQ.FrameTimeReset();
+        return;
+    }
     int sub = ZQ.EditSubMode;
     if (sub == 0 || (sub >= 15 && sub <= 19)) Model3FullArrays = 1;
     int previous = Studio_CurrentModelIndex();
-    int id = Model3_LoadFromCurrentFolder(name);
+    int id = Model3_LoadFromCurrentFolder(file.c_str());
     if (id < 0 || !Model3_Get(id)) {
         // The loader showed why; the model on screen stays, and no step is recorded.
         ZQ.FrameTimeReset();

@@ -61,6 +61,7 @@ TEST(StudioModelRun, AnXFileOpensLitSavesAsZqpAndReopensInTheModelMode) {
              "20 answer " + fourth + "\n21 command 40024\n30 end\n";
     ASSERT_EQ(ScriptRun(script, &trace, "'" + first + "'"), 0) << trace;
     EXPECT_NE(trace.find("mode 12 sub-mode 15"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("teapot1.ZQP\" vertices 1177 polygons 2256"), std::string::npos) << trace;
     std::string b = FileRead(third);
     ASSERT_FALSE(b.empty());
     EXPECT_TRUE(FileRead(fourth) == b);

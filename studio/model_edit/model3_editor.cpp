@@ -1,0 +1,131 @@
+// The 3D model editor's frame: the sub-mode selector `MODEL_3D_DLG`, entering and leaving a sub-mode with
+// the tool windows the sub-modes share (the layers of the modelling sub-mode, the undo history), the
+// per-frame step and the scene draw. The sub-modes' own tools come with their editors.
+// Leans on the model slots, the undo history, the shell's views, tool windows and the studio resources.
+#include <cstdio>
+
+#include "lib/core/library.h"
+#include "lib/render/render_frame.h"
+#include "studio/model_edit/model3_slots.h"
+#include "studio/resources/resources.h"
+#include "studio/shell/editor_hooks.h"
+#include "studio/shell/modes.h"
+#include "studio/shell/tool_windows.h"
+#include "studio/shell/undo.h"
+#include "studio/shell/views.h"
+
+// ---- state ----
+TOOL_WINDOW Model3DDlgWindow;
+TOOL_WINDOW LayerDlgWindow;
+
+namespace {
+
+struct SUB_MODE_BOX { int control, subMode; };
+const SUB_MODE_BOX kSubModeBoxes[] = {{1096, 13}, {1093, 15}, {1098, 16}, {1097, 17}, {1102, 18}, {1094, 19}};
+constexpr int kLayerFirst = 1342;
+
+bool UsesUndo(int sub) { return sub >= 15 && sub <= 19; }
+
+TOOL_WINDOW& UndoWindow() { return Studio.modeTools[ZQ.EditSubMode][0]; }
+
+WinLong Model3DDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
+    if (ToolWindow_Message(&Model3DDlgWindow, dialog, message))
+        for (const SUB_MODE_BOX& b : kSubModeBoxes) Dlg_ItemCheckSet(dialog, b.control, ZQ.EditSubMode == b.subMode);
+    if (message != WM_COMMAND) return 0;
+    int id = Win_LowWord(wParam);
+    for (const SUB_MODE_BOX& b : kSubModeBoxes) {
+        if (b.control != id) continue;
+        // The same box again enters its sub-mode again without leaving it.
+        if (b.subMode != ZQ.EditSubMode) Model3Edit_Leave();
+        ZQ.EditSubMode = b.subMode;
+        Model3Edit_Enter();
+        Model3DDlgWindow.refresh = 1;
+        return 1;
+    }
+    return 0;
+}
+
+WinLong LayerDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
+    bool fill = ToolWindow_Message(&LayerDlgWindow, dialog, message);
+    Studio_CurrentUpdate();
+    if (fill)
+        for (int k = 0; k < kModelSlots; k++) Dlg_ItemCheckSet(dialog, kLayerFirst + k, CurrentModelSlot == k);
+    if (message != WM_COMMAND) return 0;
+    int k = Win_LowWord(wParam) - kLayerFirst;
+    if (k < 0 || k >= kModelSlots) return 0;
+    Edit3D_SelectModelSlot(k);
+    LayerDlgWindow.refresh = 1;
+    return 1;
+}
+
+// Opens a tool window at a place and size of the frame's choosing (unless it is open already).
+WinHandle FrameWindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width, int height) {
+    if (Win_WindowExists(record->window)) return record->window;
+    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
+    if (w) Win_WindowMove(w, x, y, width, height, true);
+    return w;
+}
+
+}  // namespace
+
+// ---- public functions ----
+void Model3Edit_Enter() {
+    int sub = ZQ.EditSubMode;
+    Studio_CurrentUpdate();
+    if (SlotChara) Chara_VisibleSet(SlotChara, 1);
+    FrameWindowOpen(&Model3DDlgWindow, "MODEL_3D_DLG", Model3DDlgProc, 90, 47, 100, 205);
+    Model3DDlgWindow.refresh = 1;
+    ZQ.RenderKind = sub == 13 ? 4 : 5;
+    Mode_MenuSet(StudioRes_ModeMenu(12, sub));
+    if (sub == 15) {
+        // The layers belong to the modelling sub-mode, which always starts on the first slot.
+        CurrentModelSlot = 0;
+        Studio_CurrentUpdate();
+        FrameWindowOpen(&LayerDlgWindow, "LAYER_DLG", LayerDlgProc, WindowWidthGet() - 300, 4, 196, 55);
+        LayerDlgWindow.refresh = 1;
+    }
+    if (UsesUndo(sub)) {
+        TOOL_WINDOW& undo = UndoWindow();
+        if (!Win_WindowExists(undo.window)) {
+            // A window never placed before goes to the right edge, clear of the selectors.
+            if (undo.x == 0 && undo.y == 0) undo.x = WindowWidthGet() - 160, undo.y = 300;
+            WinHandle w = ToolWindow_Open(&undo, StudioRes_Dialog("UNDO_DLG"), UndoDlgProc, true);
+            if (w) Win_WindowMove(w, undo.x, undo.y, 154, 183, true);
+        }
+        UndoListBox = Dlg_Item(undo.window, kUndoList);
+        Undo_FillList();
+        View_Reopen();
+    }
+    Studio_RedrawAll();
+}
+
+void Model3Edit_Leave() {
+    int sub = ZQ.EditSubMode;
+    if (SlotChara) Chara_VisibleSet(SlotChara, 0);
+    ToolWindow_Close(&Model3DDlgWindow);
+    if (sub == 15 && CurrentModelSlot != 0) Edit3D_SelectModelSlot(0);
+    ToolWindow_Close(&LayerDlgWindow);
+    if (UsesUndo(sub)) {
+        ToolWindow_Close(&UndoWindow());
+        UndoListBox = nullptr;
+    }
+    Draw3D_Set(1);
+    View_CloseExtra();
+}
+
+void Model3Edit_Update() {
+    ZQ.BackColorSet(128, 128, 128);
+    Model3* m = Model3Edit_Model;
+    if (!m) return;
+    for (int g = 0; g < m->groupCount && g < (int)m->groups.size(); g++)
+        if (m->groups[(size_t)g].uvAnimation) {
+            Model3_GroupUvScroll(m);
+            Studio_RedrawAll();
+            break;
+        }
+}
+
+void Model3Edit_Render() {
+    if (ZQ.EditSubMode == 13) View_GroundGridDraw(CurrentView);
+    Gizmo_AxisDraw();
+}
