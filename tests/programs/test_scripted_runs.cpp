@@ -74,9 +74,9 @@ TEST(ScriptedRun, TheStudioSwitchesModesThroughTheSelectorAndTracesThem) {
         "3 mouse move 17 107     # the selector's 3D model box\n"
         "4 mouse down left 17 107\n"
         "5 mouse up left 17 107\n"
+        "10 shot " + shot + "\n"
         "12 key down O\n"
         "13 key up O\n"
-        "20 shot " + shot + "\n"
         "21 click EDIT_DLG 1109\n"
         "25 post EDIT_DLG 1115   # sent at once\n"
         "30 end\n";
