@@ -291,7 +291,9 @@ TEST(GameData, EveryStageLoadsWithoutALoadError) {
         } else if (kind != 2 && kind != 10) {
             EXPECT_NE(Map3_Get(World.stageMapId), nullptr);
         }
-        if (kind == 3) EXPECT_EQ(World.characters.size(), 3u + 2u + 1u);   // table soldiers, ENEMY places, player
+        if (kind == 3) {
+            EXPECT_EQ(World.characters.size(), 3u + 2u + 1u);   // table soldiers, ENEMY places, player
+        }
         if (kind == 1) {
             Chara::Base* player = World_CharaGet(World.playerIndex);
             ASSERT_TRUE(player && player->object);
