@@ -1,66 +1,53 @@
-// Proof runs of both programs headless: ZQ_FRAMES frames, a screenshot of the window's size, exit 0.
+// Proof runs of both programs headless: ZQ_FRAMES passes, a screenshot of what the user sees (the
+// interface included) at the window's size, exit 0.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
+#include "tests/programs/program_run.h"
+
+using namespace progrun;
 
 namespace {
 
-std::string Bin() {
-    const char* b = std::getenv("ZQ_BIN");
-    return b ? b : ".";
-}
-
-struct Bmp {
-    int width = 0, height = 0, bits = 0;
-    std::vector<uint8_t> data;   // the pixel rows as stored
-};
-
-bool BmpRead(const std::string& path, Bmp* bmp) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    auto u32 = [&](size_t o) { return (uint32_t)b[o] | (uint32_t)b[o + 1] << 8 | (uint32_t)b[o + 2] << 16 | (uint32_t)b[o + 3] << 24; };
-    bmp->width = (int)u32(18);
-    bmp->height = (int)u32(22);
-    bmp->bits = b[28] | b[29] << 8;
-    uint32_t off = u32(10);
-    if (off > b.size()) return false;
-    bmp->data.assign(b.begin() + off, b.end());
-    return true;
-}
-
-int ProgramRun(const std::string& program, int frames, const std::string& shot) {
-    std::string cmd = "ZQ_FRAMES=" + std::to_string(frames) + " ZQ_SCREENSHOT='" + shot + "' '" + Bin() + "/" + program +
-                      "' > /dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class ProofRun : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ProofRun, RendersTheFramesThenClosesWithAScreenshot) {
-    std::string shot = "/tmp/zq_proof_" + std::string(GetParam()) + "_" + std::to_string(getpid()) + ".bmp";
+TEST_P(ProofRun, RunsThePassesThenClosesWithAScreenshotOfTheInterface) {
+    std::string shot = TempPath(std::string("proof_") + GetParam() + ".bmp");
     std::remove(shot.c_str());
-    EXPECT_EQ(ProgramRun(GetParam(), 30, shot), 0);
+    EXPECT_EQ(ProgramRun(GetParam(), "ZQ_FRAMES=30 ZQ_SCREENSHOT='" + shot + "'"), 0);
     Bmp bmp;
     ASSERT_TRUE(BmpRead(shot, &bmp));
     EXPECT_EQ(bmp.width, 1280);
     EXPECT_EQ(bmp.height, 720);
     EXPECT_EQ(bmp.bits, 24);
-    ASSERT_EQ(bmp.data.size(), (size_t)1280 * 720 * 3);
-    // The studio clears to black; the game fades in on the bundled data set's first stage.
-    size_t lit = 0;
-    for (uint8_t v : bmp.data) lit += v > 16;
-    if (std::string(GetParam()) == "Vant") EXPECT_GT(lit, bmp.data.size() / 4);
-    else EXPECT_EQ(lit, 0u);
+    // The left edge holds a window of the interface: the studio's mode selector, the game's log window.
+    // The studio's scene is black (it clears to black); the game's fades in on the bundled data set's
+    // first stage, lit but still darker than the interface after 30 passes.
+    EXPECT_GT(LightPixels(bmp, 0, 60, 140, 480), 20000);
+    EXPECT_EQ(LightPixels(bmp, 900, 560, 1280, 720), 0);
+    int lit = 0;
+    for (int y = 0; y < 720; y += 8)
+        for (int x = 640; x < 1280; x += 8) {
+            const uint8_t* p = bmp.At(x, y);
+            lit += p[0] + p[1] + p[2] > 60;
+        }
+    if (std::string(GetParam()) == "Vant") EXPECT_GT(lit, 80 * 90 / 2);
     std::remove(shot.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProofRun, ::testing::Values("Vant", "Ostrel"));
+
+// The studio opened on a model goes to the 3D model mode, whose main view is not presented every pass:
+// the interface still shows on every pass, and the run still ends.
+TEST(ProofRunStudio, AModelOnTheCommandLineStillEndsWithTheInterfaceShown) {
+    std::string model = TempPath("a.zqp"), shot = TempPath("studio_model.bmp");
+    FileWrite(model, std::string("ZQP\xa0\xd2\x1e\x00", 7));
+    std::remove(shot.c_str());
+    EXPECT_EQ(ProgramRun("Ostrel", "ZQ_FRAMES=90 ZQ_SCREENSHOT='" + shot + "'", "'" + model + "'"), 0);
+    Bmp bmp;
+    ASSERT_TRUE(BmpRead(shot, &bmp));
+    EXPECT_GT(LightPixels(bmp, 0, 60, 140, 480), 20000);
+    std::remove(shot.c_str());
+    std::remove(model.c_str());
+}
 
 }  // namespace
