@@ -210,7 +210,19 @@ void World_CharaFreeAll() {
     World.characters.clear();
 }
 
+namespace {
+// A model whose load failed is released, and the loader step frees it between updates: a character
+// still holding it forgets it (and is skipped from then on, as one without a model).
+void ModelForget(Chara::Base* c) {
+    if (c && c->model && (!c->object || Model3_Get(c->object->model) != c->model)) c->model = nullptr;
+}
+}  // namespace
+
 void World_CharaUpdate(Chara::Base* c) {
+    // Before the first character acts, every one forgets a freed model: a hit reaches others' models.
+    if (c && !World.characters.empty() && c == World.characters.front())
+        for (Chara::Base* other : World.characters) ModelForget(other);
+    ModelForget(c);
     if (!c || !c->object || !c->model || !c->active || !Model3_DrawReady(c->model)) return;
     c->target = c->NearestFoe();
     Chara::Base* t = World_CharaGet(c->target);
