@@ -212,9 +212,11 @@ void World_CharaFreeAll() {
 
 namespace {
 // A model whose load failed is released, and the loader step frees it between updates: a character
-// still holding it forgets it (and is skipped from then on, as one without a model).
+// still holding it (its object names the model's id, as the world sets both) forgets it and is skipped
+// from then on, as one without a model.
 void ModelForget(Chara::Base* c) {
-    if (c && c->model && (!c->object || Model3_Get(c->object->model) != c->model)) c->model = nullptr;
+    if (c && c->model && c->object && c->object->model >= 0 && Model3_Get(c->object->model) != c->model)
+        c->model = nullptr;
 }
 }  // namespace
 
