@@ -124,9 +124,11 @@ TEST(GameDataGenerator, AScriptedRunWalksIntoTheNextStageFiresAndRepeatsByteForB
     EXPECT_TRUE(shot == Read(shots[1]));
     std::string trace = Read(traces[0]);
     EXPECT_EQ(trace, Read(traces[1]));
+    // the scene changes (the trace may hold other lines too, such as file loads)
     std::vector<std::string> lines;
     std::istringstream in(trace);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        if (l.find(": scene ") != std::string::npos || l.find(": end scene ") != std::string::npos) lines.push_back(l);
     ASSERT_EQ(lines.size(), 5u) << trace;
     EXPECT_EQ(lines[0], "pass 1: scene 7 characters 0");
     EXPECT_EQ(lines[1], "pass 2: scene 9 characters 1");
