@@ -241,7 +241,22 @@ void World_CharaFreeAll() {
     World.characters.clear();
 }
 
+namespace {
+// A model whose load failed is released, and the loader step frees it between updates: a character
+// still holding it (its object names the model's id, as the world sets both) forgets it and is skipped
+// from then on, as one without a model.
+void ModelForget(Chara::Base* c) {
+    if (c && c->model && c->object && c->object->model >= 0 && Model3_Get(c->object->model) != c->model) {
+        c->model = nullptr;
+        if (c->team != 1) c->hp = 0;   // a foe that can never act must not keep the stage from being cleared
+    }
+}
+}  // namespace
+
 void World_CharaUpdate(Chara::Base* c) {
+    // Before the first character acts, every one forgets a freed model: a hit reaches others' models.
+    if (c && !World.characters.empty() && c == World.characters.front())
+        for (Chara::Base* other : World.characters) ModelForget(other);
     if (!c || !c->object || !c->model || !c->active) return;
     if (ModelGone(c->model)) {
         // Its model never loaded: the record may be freed already, so it is not read. A foe that can

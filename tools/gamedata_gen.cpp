@@ -267,6 +267,16 @@ const char* const kStories[][2] = {
 // ---- maps ----
 const char* const kObjectFolder = "Vantelmoride\\Map\\Object";
 
+std::vector<MAP3_ROW> Rows(const std::vector<std::string>& texts) {
+    std::vector<MAP3_ROW> rows;
+    for (const std::string& t : texts) {
+        MAP3_ROW row{};
+        Copy(row.text, sizeof row.text, t.c_str());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 struct MapBuild {
     MAP3_DATA map;
     MapBuild(float half) {
@@ -293,12 +303,7 @@ struct MapBuild {
         p.position = at;
         p.rotation = {yaw, 0, 0};
         p.scale = {scale, scale, scale};
-        if (!rows.empty()) p.rows.clear();
-        for (const std::string& r : rows) {
-            MAP3_ROW row{};
-            Copy(row.text, sizeof row.text, r.c_str());
-            p.rows.push_back(row);
-        }
+        if (!rows.empty()) p.rows = Rows(rows);
         map.places.push_back(p);
         map.placeCount = (int)map.places.size();
     }
@@ -309,12 +314,7 @@ struct MapBuild {
         e.position = at;
         e.size = half;
         Copy(e.name, sizeof e.name, name);
-        e.rows.clear();
-        for (const std::string& r : rows) {
-            MAP3_ROW row{};
-            Copy(row.text, sizeof row.text, r.c_str());
-            e.rows.push_back(row);
-        }
+        e.rows = Rows(rows);
         map.events.push_back(e);
         map.eventCount = (int)map.events.size();
     }
@@ -374,6 +374,23 @@ bool GroundWrite(const std::string& dir, float half, const uint8_t rgb[3], int p
     return ok && sky.Png(dir + "/sky.png");
 }
 
+// A map set of maps side by side at the origin, all in the development folder.
+bool MapSetWrite(const std::string& path, const std::vector<const char*>& files) {
+    MAPDATA set;
+    MapData_Reset(&set);
+    for (const char* f : files) {
+        MAPDATA_ENTRY e;
+        MapData_EntryInit(&e);
+        Copy(e.folder, sizeof e.folder, "Vantelmoride\\Map\\000_開発用");
+        Copy(e.file, sizeof e.file, f);
+        e.scale = {1, 1, 1};
+        set.entries.push_back(e);
+    }
+    bool ok = MapData_Save(&set, path.c_str());
+    Check(ok, path);
+    return ok;
+}
+
 bool MapsWrite(const std::string& vant, const std::string& data) {
     const std::string mapRoot = vant + "/Map";
     const std::string obj = Dir(mapRoot + "/Object");
@@ -420,24 +437,8 @@ bool MapsWrite(const std::string& vant, const std::string& data) {
         m.Event("到着", {0, 0, 60}, {10, 10, 5}, {"ARRIVE"});
         ok = ok && m.Save(dev + "/出口.Map3");
     }
-    auto SetWrite = [&](const std::string& path) {
-        MAPDATA set;
-        MapData_Reset(&set);
-        const char* files[2] = {"広場.Map3", "出口.Map3"};
-        for (const char* f : files) {
-            MAPDATA_ENTRY e;
-            MapData_EntryInit(&e);
-            Copy(e.folder, sizeof e.folder, "Vantelmoride\\Map\\000_開発用");
-            Copy(e.file, sizeof e.file, f);
-            e.scale = {1, 1, 1};
-            set.entries.push_back(e);
-        }
-        bool saved = MapData_Save(&set, path.c_str());
-        Check(saved, path);
-        return saved;
-    };
-    ok = ok && SetWrite(dev + "/2021_1014.MapData");
-    ok = ok && SetWrite(data + "/2021_1011.MapData");   // the debug key M loads it from the data folder
+    ok = ok && MapSetWrite(dev + "/2021_1014.MapData", {"広場.Map3", "出口.Map3"});
+    ok = ok && MapSetWrite(data + "/2021_1011.MapData", {"広場.Map3", "出口.Map3"});   // the debug key M loads it from the data folder
 
     // The single-map stages.
     struct Single {
@@ -519,61 +520,51 @@ bool MapsWrite(const std::string& vant, const std::string& data) {
 }
 
 // ---- movies ----
+// A track of two shown keys at the given frames (scale 1, white); the caller fills in the rest.
+MOVIE_TRACK* TrackAdd(MOVIE_DATA* movie, const char* name, int type, int first, int second) {
+    MOVIE_TRACK* t = Movie_TrackGet(movie, Movie_TrackAdd(movie));
+    Copy(t->name, sizeof t->name, name);
+    t->type = type;
+    t->keyCount = 2;
+    for (int k = 0; k < 2; ++k) {
+        MOVIE_KEY& key = t->keys[k];
+        key = MOVIE_KEY{};
+        key.frame = k ? second : first;
+        key.used = 1;
+        for (float& v : key.scale) v = 1;
+        for (float& c : key.colour) c = 255;
+    }
+    return t;
+}
+
 bool MovieWrite(const std::string& path, bool plane) {
     MOVIE_DATA* movie = new MOVIE_DATA();
     Movie_New(movie);
     movie->frameCount = plane ? 180 : 240;
     movie->endFrame = movie->frameCount;
-    // the camera
-    MOVIE_TRACK* cam = Movie_TrackGet(movie, Movie_TrackAdd(movie));
-    Copy(cam->name, sizeof cam->name, "カメラ");
-    cam->type = MOVIE_TRACK_CAMERA;
-    cam->keyCount = 2;
-    for (int k = 0; k < 2; ++k) {
-        MOVIE_KEY& key = cam->keys[k];
-        key = MOVIE_KEY{};
-        key.frame = k ? movie->frameCount - 1 : 0;
-        key.used = 1;
-        const float eye[2][3] = {{-40, 25, -60}, {40, 18, -50}};
-        for (int a = 0; a < 3; ++a) key.position[a] = eye[k][a], key.scale[a] = 1, key.target[a] = a == 1 ? 8.0f : 0.0f;
-        for (float& c : key.colour) c = 255;
-    }
+    const int last = movie->frameCount - 1;
+    // the camera sweeping past
+    MOVIE_TRACK* cam = TrackAdd(movie, "カメラ", MOVIE_TRACK_CAMERA, 0, last);
+    const float eye[2][3] = {{-40, 25, -60}, {40, 18, -50}};
+    for (int k = 0; k < 2; ++k)
+        for (int a = 0; a < 3; ++a) cam->keys[k].position[a] = eye[k][a], cam->keys[k].target[a] = a == 1 ? 8.0f : 0.0f;
     // the actor: the soldier walking past (or the butler robot rising, for the plane's departure)
-    MOVIE_TRACK* actor = Movie_TrackGet(movie, Movie_TrackAdd(movie));
-    Copy(actor->name, sizeof actor->name, plane ? "じい" : "兵士");
-    actor->type = MOVIE_TRACK_MODEL3;
+    MOVIE_TRACK* actor = TrackAdd(movie, plane ? "じい" : "兵士", MOVIE_TRACK_MODEL3, 0, last);
     Copy(actor->folder, sizeof actor->folder, plane ? "Vantelmoride\\Character\\執事ロボ_じい" : "Vantelmoride\\Character\\兵士");
     Copy(actor->file, sizeof actor->file, plane ? "執事ロボ_じい.ZQP" : "Soldier.ZQP");
-    actor->keyCount = 2;
     for (int k = 0; k < 2; ++k) {
         MOVIE_KEY& key = actor->keys[k];
-        key = MOVIE_KEY{};
-        key.frame = k ? movie->frameCount - 1 : 0;
-        key.used = 1;
         key.number = 1;
         key.position[0] = plane ? 0.0f : (k ? 30.0f : -30.0f);
         key.position[1] = plane ? (k ? 40.0f : 0.0f) : 0.0f;
         key.rotation[0] = plane ? 180.0f : 90.0f;
-        for (int a = 0; a < 3; ++a) key.scale[a] = 1;
-        for (float& c : key.colour) c = 255;
     }
     // the words
-    MOVIE_TRACK* words = Movie_TrackGet(movie, Movie_TrackAdd(movie));
-    Copy(words->name, sizeof words->name, "メッセージ");
-    words->type = MOVIE_TRACK_MESSAGE;
+    MOVIE_TRACK* words = TrackAdd(movie, "メッセージ", MOVIE_TRACK_MESSAGE, 0, movie->frameCount / 2);
     movie->messageCount = 3;
     Copy(movie->messages[1], 256, plane ? "じい「発進いたしますぞ！」" : "「侵入者だ！ 探せ！」");
     Copy(movie->messages[2], 256, plane ? "機体はゆっくりと空へ昇っていく。" : "兵士たちが研究所を走る。");
-    words->keyCount = 2;
-    for (int k = 0; k < 2; ++k) {
-        MOVIE_KEY& key = words->keys[k];
-        key = MOVIE_KEY{};
-        key.frame = k ? movie->frameCount / 2 : 0;
-        key.used = 1;
-        key.number = k + 1;
-        for (int a = 0; a < 3; ++a) key.scale[a] = 1;
-        for (float& c : key.colour) c = 255;
-    }
+    for (int k = 0; k < 2; ++k) words->keys[k].number = k + 1;
     bool ok = Movie_Save(movie, path.c_str());
     Check(ok, path);
     delete movie;
@@ -672,18 +663,7 @@ bool BrokenWrite(const std::string& data) {
         ok = ok && m.Save(dev + "/出口.Map3");
     }
     // the stage-0 set naming the future map and a map that is not there
-    MAPDATA set;
-    MapData_Reset(&set);
-    const char* files[4] = {"広場.Map3", "未来.Map3", "消えた.Map3", "出口.Map3"};
-    for (const char* f : files) {
-        MAPDATA_ENTRY e;
-        MapData_EntryInit(&e);
-        Copy(e.folder, sizeof e.folder, "Vantelmoride\\Map\\000_開発用");
-        Copy(e.file, sizeof e.file, f);
-        e.scale = {1, 1, 1};
-        set.entries.push_back(e);
-    }
-    ok = ok && MapData_Save(&set, (dev + "/2021_1014.MapData").c_str());
+    ok = ok && MapSetWrite(dev + "/2021_1014.MapData", {"広場.Map3", "未来.Map3", "消えた.Map3", "出口.Map3"});
     // an empty sound, a truncated image, a story without page ends
     ok = ok && BytesWrite(vant + "/SE/Damage.wav", "", 0);
     std::vector<uint8_t> cross = BytesRead(vant + "/照準.png");

@@ -200,11 +200,11 @@ void RigApply(Model3* m, float scale) {
 }  // namespace
 
 // ---- the mesh ----
-void Mesh::Quad(const Vec3 c[4], int group, int bone, float us, float vs) {
+// One flat face: its corners share the face normal; each corner has its own vertex and UV.
+void Mesh::Polygon(const Vec3* c, int count, const float* uu, const float* vv, int group, int bone) {
     Vec3 n = Unit(Cross(Sub(c[1], c[0]), Sub(c[2], c[0])));
-    const float uu[4] = {0, us, us, 0}, vv[4] = {vs, vs, 0, 0};
-    Face f{4, {0, 0, 0, 0}, group};
-    for (int i = 0; i < 4; ++i) {
+    Face f{count, {0, 0, 0, 0}, group};
+    for (int i = 0; i < count; ++i) {
         f.corner[i] = (int)positions.size();
         positions.push_back(c[i]);
         normals.push_back(n);
@@ -215,19 +215,14 @@ void Mesh::Quad(const Vec3 c[4], int group, int bone, float us, float vs) {
     faces.push_back(f);
 }
 
+void Mesh::Quad(const Vec3 c[4], int group, int bone, float us, float vs) {
+    const float uu[4] = {0, us, us, 0}, vv[4] = {vs, vs, 0, 0};
+    Polygon(c, 4, uu, vv, group, bone);
+}
+
 void Mesh::Triangle(const Vec3 c[3], int group, int bone) {
-    Vec3 n = Unit(Cross(Sub(c[1], c[0]), Sub(c[2], c[0])));
     const float uu[3] = {0, 1, 0.5f}, vv[3] = {1, 1, 0};
-    Face f{3, {0, 0, 0, 0}, group};
-    for (int i = 0; i < 3; ++i) {
-        f.corner[i] = (int)positions.size();
-        positions.push_back(c[i]);
-        normals.push_back(n);
-        u.push_back(uu[i]);
-        v.push_back(vv[i]);
-        bones.push_back((uint8_t)bone);
-    }
-    faces.push_back(f);
+    Polygon(c, 3, uu, vv, group, bone);
 }
 
 void Mesh::Box(Vec3 o, Vec3 h, int group, int bone) {

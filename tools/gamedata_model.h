@@ -31,6 +31,7 @@ struct Mesh {
     std::vector<MeshGroup> groups;
     std::vector<std::string> textures;   // slot i+1 holds textures[i] (slot 0 stays unused)
 
+    void Polygon(const Vec3* corners, int count, const float* u, const float* v, int group, int bone);
     // Appends a quad (corners counter-clockwise seen from outside) with one normal and UVs 0..us, 0..vs.
     void Quad(const Vec3 c[4], int group, int bone, float us = 1, float vs = 1);
     void Triangle(const Vec3 c[3], int group, int bone);

@@ -3,6 +3,7 @@
 // arriving at boxes that exist, "MSG" and "ENEMY" placements, the sounds, images, story pages and
 // movies, and the studio's shapes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -291,7 +292,9 @@ TEST(GameData, EveryStageLoadsWithoutALoadError) {
         } else if (kind != 2 && kind != 10) {
             EXPECT_NE(Map3_Get(World.stageMapId), nullptr);
         }
-        if (kind == 3) EXPECT_EQ(World.characters.size(), 3u + 2u + 1u);   // table soldiers, ENEMY places, player
+        if (kind == 3) {
+            EXPECT_EQ(World.characters.size(), 3u + 2u + 1u);   // table soldiers, ENEMY places, player
+        }
         if (kind == 1) {
             Chara::Base* player = World_CharaGet(World.playerIndex);
             ASSERT_TRUE(player && player->object);
@@ -305,4 +308,34 @@ TEST(GameData, EveryStageLoadsWithoutALoadError) {
     World.arrivalPlace[0] = 0;
     shotfix::PoolsClear();
     std::memcpy(ZQ.DataFolder, saved, sizeof saved);
+}
+
+// A character whose model file is damaged: the load fails, the loader step frees the released record,
+// and the character forgets it and is skipped rather than reading freed memory.
+TEST(GameData, ACharacterWhoseModelFailsToLoadForgetsTheFreedRecord) {
+    shotfix::PoolsClear();
+    char saved[sizeof ZQ.DataFolder];
+    std::memcpy(saved, ZQ.DataFolder, sizeof saved);
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("vant_bad_model_" + std::to_string(::getpid()));
+    std::filesystem::path dir = root / "Vantelmoride" / "Character" / "兵士";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream f(dir / "Soldier.ZQP", std::ios::binary);
+        f << std::string("ZQP\xa0\xd2\x1e\x00\x05\x00", 9);   // the current version, then cut short
+    }
+    std::snprintf(ZQ.DataFolder, sizeof ZQ.DataFolder, "%s", root.string().c_str());
+    int index = World_CharaAdd(3, 0);
+    Chara::Base* c = World_CharaGet(index);
+    ASSERT_TRUE(c && c->object);
+    int id = c->object->model;
+    EXPECT_FALSE(Model3_LoadWait(id));
+
+    for (int i = 0; i < 3 && Model3_Get(id); ++i) Model3_LoaderPump();
+    EXPECT_EQ(Model3_Get(id), nullptr);
+    World_CharaUpdate(c);
+    EXPECT_EQ(c->model, nullptr);
+    EXPECT_EQ(c->hp, c->maxHp);
+    shotfix::PoolsClear();
+    std::memcpy(ZQ.DataFolder, saved, sizeof saved);
+    std::filesystem::remove_all(root);
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,4 +88,52 @@ TEST(GameDataGenerator, TheGameOnTheDamagedSetLogsEachFileAndRunsOn) {
     const char* refused[] = {"Object/岩.ZQP\trefused", "ヒロイン/Heroine.ZQP\trefused", "兵士/Soldier.ZQP\trefused"};
     for (const char* r : refused) EXPECT_NE(check.find(r), std::string::npos) << r << "\n" << check;
     EXPECT_NE(check.find(" 0 crashed, 0 hung"), std::string::npos) << check;
+}
+
+// The proof run: a script runs the heroine from stage 0 through the wide gate's "MOVE" box into the
+// breeding room and fires there; two runs (side by side, to halve the wait) give the same screenshot and
+// the same trace, whose scene changes show the stage change.
+TEST(GameDataGenerator, AScriptedRunWalksIntoTheNextStageFiresAndRepeatsByteForByte) {
+    TempDir dir("zq_walk");
+    std::string shots[2], traces[2], codes[2], cmd;
+    for (int i = 0; i < 2; ++i) {
+        std::string run = (dir.path / ("run" + std::to_string(i))).string();
+        shots[i] = run + "_shot.bmp";
+        traces[i] = run + "_trace.txt";
+        codes[i] = run + "_code.txt";
+        std::ofstream(run + "_script.txt")
+            << "# the pointer rests over the scene from the first pass, so the clicks below turn no camera\n"
+               "1 mouse move 700 400\n"
+               "# stage 0 has faded in: run ahead (W with the right button held) into the gate's MOVE box\n"
+               "55 mouse down right 700 400\n"
+               "55 key down W\n"
+               "130 key up W\n"
+               "130 mouse up right 700 400\n"
+               "# the breeding room has faded in: fire once\n"
+               "215 mouse down left 700 400\n"
+               "219 mouse up left 700 400\n"
+               "224 shot " << shots[i] << "\n"
+               "225 end\n";
+        cmd += "(ZQ_INPUT='" + run + "_script.txt' ZQ_TRACE='" + traces[i] + "' timeout 800 '" + Bin() +
+               "/Vant' > /dev/null 2>&1; echo $? > '" + codes[i] + "') & ";
+    }
+    Shell(cmd + "wait");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Read(codes[i]), "0\n") << "run " << i;
+    std::string shot = Read(shots[0]);
+    ASSERT_GT(shot.size(), (size_t)1280 * 720 * 3);
+    EXPECT_TRUE(shot == Read(shots[1]));
+    std::string trace = Read(traces[0]);
+    EXPECT_EQ(trace, Read(traces[1]));
+    // the scene changes (the trace may hold other lines too, such as file loads)
+    std::vector<std::string> lines;
+    std::istringstream in(trace);
+    for (std::string l; std::getline(in, l);)
+        if (l.find(": scene ") != std::string::npos || l.find(": end scene ") != std::string::npos) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 5u) << trace;
+    EXPECT_EQ(lines[0], "pass 1: scene 7 characters 0");
+    EXPECT_EQ(lines[1], "pass 2: scene 9 characters 1");
+    // the "MOVE" box's fade-out ends and the next stage loads: state 7, then 9 again
+    EXPECT_NE(lines[2].find(": scene 7 characters 1"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find(": scene 9 characters 1"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[4], "pass 226: end scene 9 characters 1");
 }
