@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "lib/core/run.h"
 #include "lib/core/library.h"
 #include "lib/core/loader.h"
 #include "lib/core/shell.h"
@@ -167,7 +168,7 @@ bool Library::LibInit(void* instance) {
     Shell.windowWidth = kBaseWidth < sw ? kBaseWidth : sw;
     Shell.windowHeight = kBaseHeight < sh ? kBaseHeight : sh;
 
-    std::srand((unsigned)std::time(nullptr));
+    std::srand(Run_RandomSeed((unsigned)std::time(nullptr)));
     PolygonMax = LibConfig.PolygonMax;
     VertexMax = 4 * PolygonMax;
     LibTables_Make();

@@ -1,5 +1,6 @@
 // The fixed-step main loop, frame timing switches, key ageing, the fade, pause and the frame rate.
 #include "lib/core/library.h"
+#include "lib/core/run.h"
 #include "lib/core/shell.h"
 #include "lib/core/stubs.h"
 #include "platform/win/clock.h"
@@ -109,6 +110,7 @@ void Library::MainLoop_IdlePass() {
     LibData.Now = SecondsNow();
     LibData.Delta = LibData.Now - LibData.PrevTime;
     LibData.PrevTime = LibData.Now;
+    Run_PassEnd();
 }
 
 void Library::FrameDraw() {

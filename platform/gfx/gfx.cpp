@@ -3,7 +3,6 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/gl_program.h"
-#include "platform/gfx/proof_run.h"
 #include "platform/gfx/transform.h"
 
 #include <SDL.h>
@@ -43,10 +42,10 @@ struct GfxDeviceRec {
     int width = 0, height = 0;
     GfxViewport viewport{};
     int lostTests = -1;          // -1 not lost; >0 tests left reporting lost; 0 ready for reset
-    bool sceneSincePresent = false;
     GLuint fillProgram = 0, fillVao = 0, fillVbo = 0;
     GLint fillRectLoc = -1, fillColourLoc = -1;
     std::map<WinHandle, ViewTarget> views;
+    ViewTarget shown;                // what the main window last showed of the scene, rows top first
     GfxTexture* target = nullptr;    // render target in use; null: the back buffer
 };
 
@@ -55,6 +54,7 @@ namespace {
 bool g_created = false;
 int g_failNext = -1;
 int g_presents = 0;
+int g_windowShows = 0;
 std::atomic<int> g_liveTextures{0};
 std::mutex g_deadMutex;
 // Tables that outlive every other global: textures are released from destructors at exit.
@@ -91,6 +91,43 @@ void DeadNamesFlush() {
     }
     if (!fbos.empty()) glDeleteFramebuffers((GLsizei)fbos.size(), fbos.data());
     if (!rbs.empty()) glDeleteRenderbuffers((GLsizei)rbs.size(), rbs.data());
+}
+
+// Sizes a window's texture and its framebuffer to the window's client area (its content starts black).
+void ViewTargetFit(ViewTarget* v, int cw, int ch) {
+    if (v->width == cw && v->height == ch && v->fbo) return;
+    if (v->fbo) { glDeleteFramebuffers(1, &v->fbo); glDeleteTextures(1, &v->tex); }
+    v->width = cw > 0 ? cw : 1;
+    v->height = ch > 0 ? ch : 1;
+    std::vector<uint8_t> black((size_t)v->width * v->height * 4, 0);
+    glGenTextures(1, &v->tex);
+    glBindTexture(GL_TEXTURE_2D, v->tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, v->width, v->height, 0, GL_BGRA, GL_UNSIGNED_BYTE, black.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Views are opaque: ImGui must not blend them with what lies behind.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    glGenFramebuffers(1, &v->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, v->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, v->tex, 0);
+}
+
+// Shows the kept scene image in the main window (its framebuffer is bottom row first), the interface
+// over it, and swaps.
+void WindowShow(GfxDevice* d, int cw, int ch) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->shown.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (d->shown.width != cw || d->shown.height != ch) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (d->shown.fbo)
+        glBlitFramebuffer(0, 0, d->shown.width, d->shown.height, 0, ch, d->shown.width, ch - d->shown.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    if (g_guiHook) g_guiHook(d, cw, ch);
+    SDL_GL_SwapWindow(d->window);
+    ++g_windowShows;
 }
 
 void FillProgramMake(GfxDevice* d) {
@@ -307,6 +344,10 @@ void Gfx_DeviceRelease(GfxDevice* d) {
         glDeleteFramebuffers(1, &v.second.fbo);
         glDeleteTextures(1, &v.second.tex);
     }
+    if (d->shown.fbo) {
+        glDeleteFramebuffers(1, &d->shown.fbo);
+        glDeleteTextures(1, &d->shown.tex);
+    }
     ScreenTargetFree(d);
     if (d->fillProgram) glDeleteProgram(d->fillProgram);
     if (d->fillVao) glDeleteVertexArrays(1, &d->fillVao);
@@ -345,7 +386,6 @@ GfxResult Gfx_BeginScene(GfxDevice* d) {
     DeadNamesFlush();
     GfxFixed_DeadFlush();
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
-    d->sceneSincePresent = true;
     return GFX_OK;
 }
 
@@ -401,53 +441,60 @@ GfxResult Gfx_Present(GfxDevice* d, const WinRect* src, const WinRect* dst, WinH
     WinRect s = src ? *src : WinRect{0, 0, d->width, d->height};
     WinRect t = dst ? *dst : WinRect{0, 0, cw, ch};
     bool toMain = (win == d->deviceWindow);
-    GLuint drawFbo = 0;
-    int targetH = ch;
-    if (!toMain) {
-        ViewTarget& v = d->views[win];
-        if (v.width != cw || v.height != ch || !v.fbo) {
-            if (v.fbo) { glDeleteFramebuffers(1, &v.fbo); glDeleteTextures(1, &v.tex); }
-            v.width = cw > 0 ? cw : 1;
-            v.height = ch > 0 ? ch : 1;
-            glGenTextures(1, &v.tex);
-            glBindTexture(GL_TEXTURE_2D, v.tex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, v.width, v.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            // Views are opaque: ImGui must not blend them with what lies behind.
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-            glGenFramebuffers(1, &v.fbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, v.fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, v.tex, 0);
-        }
-        drawFbo = v.fbo;
-        targetH = v.height;
-    }
+    // The main window's scene goes into its kept image first, so a pass without a scene can show it again.
+    ViewTarget& v = toMain ? d->shown : d->views[win];
+    ViewTargetFit(&v, cw, ch);
+    GLuint drawFbo = v.fbo;
     if (ClipRects(d->width, d->height, s, t)) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
         bool same = (s.right - s.left) == (t.right - t.left) && (s.bottom - s.top) == (t.bottom - t.top);
-        if (toMain) {
-            // The window's framebuffer is bottom row first: flip while copying.
-            glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, targetH - t.top, t.right, targetH - t.bottom,
-                              GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-        } else {
-            // View textures keep the back buffer's top-first rows; the drawing layer flips v once.
-            glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom,
-                              GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
-        }
+        // Window textures keep the back buffer's top-first rows; showing them flips once.
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom,
+                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     }
-    if (toMain) {
-        if (g_guiHook) g_guiHook(d, cw, ch);
-        SDL_GL_SwapWindow(d->window);
-    }
+    if (toMain) WindowShow(d, cw, ch);
     ++g_presents;
-    if (d->sceneSincePresent) {
-        d->sceneSincePresent = false;
-        ProofRun_FramePresented(d);
-    }
     return GFX_OK;
+}
+
+GfxResult Gfx_PresentAgain(GfxDevice* d) {
+    if (!d) return GFX_ERR_INVALIDCALL;
+    if (d->lostTests >= 0) return GFX_ERR_DEVICELOST;
+    WinRect client{0, 0, d->width, d->height};
+    Win_ClientRectGet(d->deviceWindow, &client);
+    WindowShow(d, client.right - client.left, client.bottom - client.top);
+    return GFX_OK;
+}
+
+int Gfx_WindowShowCount() { return g_windowShows; }
+
+bool Gfx_WindowPictureShow(unsigned framebuffer, int width, int height, const WinRect* dst) {
+    GfxDevice* d = g_device;
+    if (!d || !dst || !Win_WindowExists(d->deviceWindow)) return false;
+    WinRect client{0, 0, d->width, d->height};
+    Win_ClientRectGet(d->deviceWindow, &client);
+    int cw = client.right - client.left, ch = client.bottom - client.top;
+    ViewTargetFit(&d->shown, cw, ch);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->shown.fbo);
+    if (framebuffer && width > 0 && height > 0) {
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glBlitFramebuffer(0, 0, width, height, dst->left, dst->top, dst->right, dst->bottom, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(dst->left, dst->top, dst->right - dst->left, dst->bottom - dst->top);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    WindowShow(d, cw, ch);
+    return true;
 }
 
 void Gfx_BackBufferDescGet(GfxDevice* d, int* width, int* height, int* format) {

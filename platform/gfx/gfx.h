@@ -91,7 +91,17 @@ GfxResult Gfx_ViewportSet(GfxDevice* device, const GfxViewport* viewport);
 GfxResult Gfx_ViewportGet(GfxDevice* device, GfxViewport* viewport);
 // Copies `src` of the back buffer (null: all) to `dst` of the target window (null: all of it).
 // The target is the device window when null; another window of the layer receives it as its texture.
+// The main window keeps the image it was given, so what lies outside `dst` shows what it showed before.
 GfxResult Gfx_Present(GfxDevice* device, const WinRect* src, const WinRect* dst, WinHandle target);
+// Shows the main window's kept image again with the interface over it, for a pass that rendered no
+// scene into the main window.
+GfxResult Gfx_PresentAgain(GfxDevice* device);
+// How many times the main window was shown (a present into it, or shown again).
+int Gfx_WindowShowCount();
+// Puts a picture (level 0 of GL framebuffer `framebuffer`, width x height, rows top first; 0: black) over
+// `dst` of the main window's kept image and shows the window, the interface over it. For the media
+// window, which paints without the device; false when no device shows the main window.
+bool Gfx_WindowPictureShow(unsigned framebuffer, int width, int height, const WinRect* dst);
 void Gfx_BackBufferDescGet(GfxDevice* device, int* width, int* height, int* format);
 // Reads pixels of the back buffer as B, G, R, A bytes, rows top first. False when out of range.
 bool Gfx_BackBufferRead(GfxDevice* device, int x, int y, int width, int height, uint8_t* bgra);

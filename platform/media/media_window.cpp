@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/audio/audio.h"
+#include "platform/gfx/gfx.h"
 #include "platform/win/clock.h"
 
 // ---- types ----
@@ -124,19 +125,25 @@ void Paint(MediaWnd& w, const WinRect& r) {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_BGRA, GL_UNSIGNED_BYTE, picture);
             p.serial = serial;
         }
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, p.framebuffer);
-        // The picture's first row is its top; the window's framebuffer starts at the bottom.
-        glBlitFramebuffer(0, 0, pw, ph, r.left, winH - r.top, r.right, winH - r.bottom, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
+        // The picture goes into what the main window keeps showing, under the interface.
+        if (!Gfx_WindowPictureShow(p.framebuffer, pw, ph, &r)) {
+            glDisable(GL_SCISSOR_TEST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, p.framebuffer);
+            // The picture's first row is its top; the window's framebuffer starts at the bottom.
+            glBlitFramebuffer(0, 0, pw, ph, r.left, winH - r.top, r.right, winH - r.bottom, GL_COLOR_BUFFER_BIT,
+                              GL_LINEAR);
+            SDL_GL_SwapWindow(native);
+        }
     } else {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(r.left, winH - r.bottom, r.right - r.left, r.bottom - r.top);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (!Gfx_WindowPictureShow(0, 0, 0, &r)) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.left, winH - r.bottom, r.right - r.left, r.bottom - r.top);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            SDL_GL_SwapWindow(native);
+        }
     }
-    SDL_GL_SwapWindow(native);
     ++w.paints;
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)read);

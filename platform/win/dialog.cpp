@@ -248,3 +248,16 @@ void Dlg_Reset() {
     g_dialogs.clear();
     g_timers.clear();
 }
+
+// ---- placeholders: the controls module replaces these two ----
+WinHandle Dlg_FindByResource(const char* name) {
+    if (!name) return nullptr;
+    for (auto it = g_dialogs.begin(); it != g_dialogs.end(); ++it)
+        if (Win_WindowExists(it->first) && it->second.resource && it->second.resource->name &&
+            std::strcmp(it->second.resource->name, name) == 0)
+            return it->first;
+    return nullptr;
+}
+
+// No list, combo or tree control exists yet.
+bool Dlg_ItemSelect(WinHandle, int, int) { return false; }

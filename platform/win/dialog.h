@@ -58,3 +58,11 @@ void Dlg_ViewClassRegister(const char* className, WinProc proc, GfxDevice* (*dev
 void WinLayer_TimersPost();
 // Tests: forget every dialog and timer.
 void Dlg_Reset();
+
+// ---- placeholders: the controls module replaces these two ----
+// The open dialog made from the resource of that name ("OPTION_DLG", or a number as text, "133"); null
+// when none is open.
+WinHandle Dlg_FindByResource(const char* name);
+// Selects item `index` of a list, combo or tree control, with its notification; false when the dialog,
+// the control or the item does not exist.
+bool Dlg_ItemSelect(WinHandle dialog, int id, int index);

@@ -537,6 +537,11 @@ bool Gui_Present() {
     return Gfx_Present(g_device, nullptr, nullptr, nullptr) == GFX_OK;
 }
 
+bool Gui_PresentAgain() {
+    if (!Gui_Available()) return false;
+    return Gfx_PresentAgain(g_device) == GFX_OK;
+}
+
 // ---- the window layer's side ----
 void Gui_Install() { Gfx_GuiDrawHookSet(FrameHook); }
 

@@ -34,6 +34,8 @@ int Gui_MessageBox(const char* text, const char* caption, unsigned type);
 bool Gui_Available();
 // Presents the main window once (the back buffer as it is, the interface over it); false when unavailable.
 bool Gui_Present();
+// Shows the main window once more (the scene it last got, the interface over it); false when unavailable.
+bool Gui_PresentAgain();
 
 // ---- the window layer's side (platform/win) ----
 void Gui_Install();            // the main window exists: draw the interface at present time

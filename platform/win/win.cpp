@@ -1027,6 +1027,12 @@ void Win_SynthEvent(WinSynthKind kind, int keyOrButton, int x, int y, bool repea
         e.motion.windowID = wid;
         e.motion.x = x; e.motion.y = y;
         break;
+    case WSYN_MOUSEREL:
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = wid;
+        e.motion.x = g_mouseX + x; e.motion.y = g_mouseY + y;
+        e.motion.xrel = x; e.motion.yrel = y;
+        break;
     case WSYN_WHEEL:
         e.type = SDL_MOUSEWHEEL;
         e.wheel.windowID = wid;

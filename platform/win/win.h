@@ -168,9 +168,10 @@ void Win_ReportLine(const char* line);
 // Queues an SDL event made from the arguments, as if the user had done it (kinds below).
 enum WinSynthKind { WSYN_KEYDOWN, WSYN_KEYUP, WSYN_MOUSEDOWN, WSYN_MOUSEUP, WSYN_MOUSEMOVE, WSYN_WHEEL,
                     WSYN_CLOSE, WSYN_FOCUS_GAINED, WSYN_FOCUS_LOST, WSYN_RESIZED, WSYN_MINIMIZED, WSYN_EXPOSED,
-                    WSYN_MOVED, WSYN_QUIT };
+                    WSYN_MOVED, WSYN_QUIT, WSYN_MOUSEREL };
 // key: an SDL scancode; button: 1 left, 2 middle, 3 right; x, y client coordinates (may be outside).
 // The mouse button events carry `clicks` as the system counts them (2 for the second press of a double click).
+// WSYN_MOUSEREL moves the mouse by (x, y) from where it was, as relative motion (a mouse look).
 void Win_SynthEvent(WinSynthKind kind, int keyOrButton, int x, int y, bool repeat = false, int clicks = 1);
 // Typed text (UTF-8), as a text-input event; files dropped on the main window.
 void Win_SynthText(const char* utf8);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "lib/core/run.h"
 #include "lib/core/stubs.h"
 #include "lib/model/model3.h"
 #include "lib/model/npatch.h"
@@ -94,6 +95,7 @@ void Studio_IdlePass() {
         g_repaintCounter = 0;
         KeyView_PaintAll();
     }
+    Run_PassEnd();
     if (!LibData.CpuPossession) Plat_Sleep(1);
 }
 

@@ -5,6 +5,7 @@
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/views.h"
 
+#include "lib/core/trace.h"
 #include "lib/model/model3.h"
 #include "lib/scene/chara.h"
 #include "studio/shell/editor_hooks.h"
@@ -128,6 +129,7 @@ void Mode_Leave() {
 }
 
 void Mode_Enter() {
+    Trace_Line("mode %d sub-mode %d", ZQ.EditMode, ZQ.EditSubMode);
     Studio_RedrawAll();
     int sub = ZQ.EditSubMode;
     if (sub >= 0 && sub < kEditModeCount)

@@ -1,81 +1,54 @@
-// Proof runs of both programs headless: ZQ_FRAMES frames, a screenshot of the window's size, exit 0.
+// Proof runs of both programs headless: ZQ_FRAMES passes, a screenshot of what the user sees (the
+// interface included) at the window's size, exit 0.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <string>
-#include <vector>
+#include "tests/programs/program_run.h"
+
+using namespace progrun;
 
 namespace {
 
-std::string Bin() {
-    const char* b = std::getenv("ZQ_BIN");
-    return b ? b : ".";
-}
-
-struct Bmp {
-    int width = 0, height = 0, bits = 0;
-    std::vector<uint8_t> data;   // the pixel rows as stored
-};
-
-bool BmpRead(const std::string& path, Bmp* bmp) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-    auto u32 = [&](size_t o) { return (uint32_t)b[o] | (uint32_t)b[o + 1] << 8 | (uint32_t)b[o + 2] << 16 | (uint32_t)b[o + 3] << 24; };
-    bmp->width = (int)u32(18);
-    bmp->height = (int)u32(22);
-    bmp->bits = b[28] | b[29] << 8;
-    uint32_t off = u32(10);
-    if (off > b.size()) return false;
-    bmp->data.assign(b.begin() + off, b.end());
-    return true;
-}
-
-int ProgramRun(const std::string& program, int frames, const std::string& shot) {
-    std::string cmd = "ZQ_FRAMES=" + std::to_string(frames) + " ZQ_SCREENSHOT='" + shot + "' '" + Bin() + "/" + program +
-                      "' > /dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 class ProofRun : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(ProofRun, RendersTheFramesThenClosesWithAScreenshot) {
-    std::string shot = "/tmp/zq_proof_" + std::string(GetParam()) + "_" + std::to_string(getpid()) + ".bmp";
+TEST_P(ProofRun, RunsThePassesThenClosesWithAScreenshotOfTheInterface) {
+    std::string shot = TempPath(std::string("proof_") + GetParam() + ".bmp");
     std::remove(shot.c_str());
-    EXPECT_EQ(ProgramRun(GetParam(), 30, shot), 0);
+    EXPECT_EQ(ProgramRun(GetParam(), "ZQ_FRAMES=30 ZQ_SCREENSHOT='" + shot + "'"), 0);
     Bmp bmp;
     ASSERT_TRUE(BmpRead(shot, &bmp));
     EXPECT_EQ(bmp.width, 1280);
     EXPECT_EQ(bmp.height, 720);
     EXPECT_EQ(bmp.bits, 24);
-    ASSERT_EQ(bmp.data.size(), (size_t)1280 * 720 * 3);
-    // Lit pixels of the rectangle [x0, x1) x [y0, y1) (rows are stored bottom-up).
-    auto lit = [&](int x0, int y0, int x1, int y1) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                size_t at = ((size_t)(719 - y) * 1280 + (size_t)x) * 3;
-                n += bmp.data[at] || bmp.data[at + 1] || bmp.data[at + 2];
-            }
-        return n;
-    };
+    // The scene is black (the programs clear to black and the fade only darkens); the left edge holds a
+    // window of the interface: the studio's mode selector, the game's log window.
+    EXPECT_GT(LightPixels(bmp, 0, 60, 140, 480), 20000);
+    EXPECT_EQ(LightPixels(bmp, 900, 200, 1280, 560), 0);
     if (std::string(GetParam()) == "Vant") {
-        // The first stage (action mode) with no game data: an empty scene under its HUD, the debug lines
-        // top left and the ammo count above the help line.
-        EXPECT_GT(lit(16, 16, 200, 170), 100);
-        EXPECT_GT(lit(20, 640, 200, 670), 20);
-        EXPECT_EQ(lit(700, 200, 1280, 600), 0);
+        // The first stage's HUD below the scene, still fading in: the ammo count above the help line.
+        int lit = 0;
+        for (int y = 640; y < 670; ++y)
+            for (int x = 20; x < 200; ++x) lit += bmp.At(x, y)[0] > 40;
+        EXPECT_GT(lit, 20);
     } else {
-        // Black: the studio clears to black and the fade only darkens.
-        for (uint8_t v : bmp.data) ASSERT_EQ(v, 0);
+        EXPECT_EQ(LightPixels(bmp, 900, 560, 1280, 720), 0);
     }
     std::remove(shot.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProofRun, ::testing::Values("Vant", "Ostrel"));
+
+// The studio opened on a model goes to the 3D model mode, whose main view is not presented every pass:
+// the interface still shows on every pass, and the run still ends.
+TEST(ProofRunStudio, AModelOnTheCommandLineStillEndsWithTheInterfaceShown) {
+    std::string model = TempPath("a.zqp"), shot = TempPath("studio_model.bmp");
+    FileWrite(model, std::string("ZQP\xa0\xd2\x1e\x00", 7));
+    std::remove(shot.c_str());
+    EXPECT_EQ(ProgramRun("Ostrel", "ZQ_FRAMES=90 ZQ_SCREENSHOT='" + shot + "'", "'" + model + "'"), 0);
+    Bmp bmp;
+    ASSERT_TRUE(BmpRead(shot, &bmp));
+    EXPECT_GT(LightPixels(bmp, 0, 60, 140, 480), 20000);
+    std::remove(shot.c_str());
+    std::remove(model.c_str());
+}
 
 }  // namespace
