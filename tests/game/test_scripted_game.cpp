@@ -195,7 +195,7 @@ std::string ScriptText(std::vector<std::pair<int, std::string>> lines) {
 }
 
 TEST_F(ScriptedGame, FromTheFirstStageThroughAStoryPageToTheNextStage) {
-    const int kEnd = 480;
+    const int kEnd = 420;
     auto shot = [&](const char* name) { return "shot " + (root / (std::string(name) + ".bmp")).string(); };
     // The log window closed; the HUD; a talk opened with the right button and closed with the left; a run (W with the right
     // button held) into a "MOVE" box; then a left click each 30 passes (in a stage it fires, on a story
