@@ -277,12 +277,12 @@ void Scene_StoryUpdate(STORY_SCENE* story) {
     Scene_StoryLoad(story);
 }
 
-void Scene_StoryDelete(STORY_SCENE* story) {
-    if (!story) return;
-    delete story->text;
-    delete story->movie;
-    delete story;
+STORY_SCENE::~STORY_SCENE() {
+    delete text;
+    delete movie;
 }
+
+void Scene_StoryDelete(STORY_SCENE* story) { delete story; }
 
 void StoryText_Load(STORY_TEXT* text, const char* folder, const char* file) {
     Game_BgmPlay(World.chapter == 10 ? 4 : 1);
