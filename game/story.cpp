@@ -78,8 +78,6 @@ void LineForScreen(const char* line, char* out, int outSize) {
     Text_Cp932ToUtf8(line, (int)n, out, outSize);
 }
 
-MAP3_DATA* TalkMap(int id) { return Map3_Get(id); }
-
 // The placed object nearest to `p` in x-z among the maps a talk can come from: the stage map, or each
 // map of the map set when the stage has none.
 bool TalkNearest(const Vec3& p, int* mapId, int* place, float* distance) {
@@ -110,7 +108,7 @@ bool TalkNearest(const Vec3& p, int* mapId, int* place, float* distance) {
 }
 
 const MAP3_PLACE* TalkPlace() {
-    MAP3_DATA* map = TalkMap(World.talkBox.map);
+    MAP3_DATA* map = Map3_Get(World.talkBox.map);
     if (!map || World.talkBox.event < 0 || World.talkBox.event >= (int)map->places.size()) return nullptr;
     return &map->places[(size_t)World.talkBox.event];
 }
@@ -255,13 +253,9 @@ void Scene_StoryLoad(STORY_SCENE* story) {
     if (movie) {
         story->movieFlag = 1;
         story->movie = new STORY_MOVIE();
-        World.sceneState = kSceneStory;
         StoryMovie_Load(story->movie, folder, file);
     } else {
         story->text = new STORY_TEXT();
-        FadeSet(0);
-        FadeSpeedSet(0.02f);
-        World.sceneState = kSceneStory;
         StoryText_Load(story->text, folder, file);
     }
     FadeSet(0);
@@ -283,12 +277,12 @@ void Scene_StoryUpdate(STORY_SCENE* story) {
     Scene_StoryLoad(story);
 }
 
-void Scene_StoryDelete(STORY_SCENE* story) {
-    if (!story) return;
-    delete story->text;
-    delete story->movie;
-    delete story;
+STORY_SCENE::~STORY_SCENE() {
+    delete text;
+    delete movie;
 }
+
+void Scene_StoryDelete(STORY_SCENE* story) { delete story; }
 
 void StoryText_Load(STORY_TEXT* text, const char* folder, const char* file) {
     Game_BgmPlay(World.chapter == 10 ? 4 : 1);
@@ -373,11 +367,8 @@ void StoryMovie_Load(STORY_MOVIE* movie, const char* folder, const char* file) {
 }
 
 void StoryMovie_Update(STORY_MOVIE* movie) {
-    if (movie->failed) {
+    if (movie->failed || MovieData_PlayStateGet() == 2) {
         if (MovieData_PlayStateGet() == 2) MovieData_PlayStateSet(0);
-        World.sceneState = kSceneStoryEnd;
-    } else if (MovieData_PlayStateGet() == 2) {
-        MovieData_PlayStateSet(0);
         World.sceneState = kSceneStoryEnd;
     }
     World.lightPosition[0] = -80;

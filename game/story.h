@@ -48,6 +48,11 @@ struct STORY_SCENE {
     int32_t movieFlag = 0;
     STORY_TEXT* text = nullptr;
     STORY_MOVIE* movie = nullptr;
+
+    STORY_SCENE() = default;
+    ~STORY_SCENE();   // its text and movie go with it, however the scene ends
+    STORY_SCENE(const STORY_SCENE&) = delete;
+    STORY_SCENE& operator=(const STORY_SCENE&) = delete;
 };
 
 // ---- public functions ----

@@ -92,6 +92,9 @@ bool ModelGone(const Model3* model) {
     return true;
 }
 
+// The blob shadow's size for the world's shadow type.
+float CharaShadowSize() { return World.charaShadowType == 1 || World.charaShadowType == 3 ? 1.5f : 0.0f; }
+
 int RandomYaw() {
     int yaw = ZQ.RandomInt(360);
     return yaw == 180 ? 179 : yaw;
@@ -142,7 +145,7 @@ int World_CharaAdd(int type, int team) {
     std::snprintf(folder, sizeof folder, "%s/Vantelmoride/Character/%s", ZQ.DataFolder, kCharaTypes[type].folder);
     int modelId = Model3_LoadAsync(folder, kCharaTypes[type].file);
     Model3* m = Model3_Get(modelId);
-    World_ModelPrepare(modelId, World.charaShadowType == 1 || World.charaShadowType == 3 ? 1.5f : 0.0f);
+    World_ModelPrepare(modelId, CharaShadowSize());
 
     c->Reset();
     c->Init();
@@ -194,7 +197,7 @@ void World_EnemySpawn() {
         }
         Chara::Base* c = World.characters[(size_t)index];
         Model3* m = Model3_Get(entry.model);
-        World_ModelPrepare(entry.model, World.charaShadowType == 1 || World.charaShadowType == 3 ? 1.5f : 0.0f);
+        World_ModelPrepare(entry.model, CharaShadowSize());
         c->Reset();
         c->objectShared = 1;
         c->Init();
@@ -239,6 +242,8 @@ void World_CharaFreeAll() {
         World.characters[i] = nullptr;
     }
     World.characters.clear();
+    // Every model still waiting went with its character, weapon or map; its slot may soon hold another.
+    g_pendingModels.clear();
 }
 
 namespace {

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "game/chara_classes.h"
+#include "game/input.h"
 #include "game/scene.h"
 #include "game/shot.h"
 #include "game/world.h"
 #include "lib/core/library.h"
 #include "lib/model/model_load.h"
 #include "lib/model/zqp_file.h"
+#include "lib/scene/movie.h"
 #include "shot_fixture.h"
 
 namespace fs = std::filesystem;
@@ -160,6 +162,18 @@ TEST_F(FaultTest, TheComputerDrivenHeroineFiresFromItsWeapon) {
     ASSERT_EQ(Shot_Count(), 1);
     EXPECT_EQ(Shot_Get(0)->kind, kShotBullet);
     EXPECT_EQ(Shot_Get(0)->owner, index);
+}
+
+TEST_F(FaultTest, TheVKeyPlaysTheHomeMovie) {
+    fs::path dir = root / "Vantelmoride" / "Map" / "100_自宅";
+    fs::create_directories(dir);
+    Movie_New(&MovieData);
+    ASSERT_TRUE(Movie_Save(&MovieData, (dir / "飛行機発進.ZQV").string().c_str()));
+    Movie_Reset(&MovieData);
+    Game_WndMsg(nullptr, WM_KEYUP, 'V', 0);
+    EXPECT_EQ(MovieData_ActiveGet(), 1);
+    EXPECT_STREQ(MovieData.fileName, "飛行機発進.ZQV");
+    Movie_Reset(&MovieData);
 }
 
 }  // namespace

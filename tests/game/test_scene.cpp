@@ -7,6 +7,7 @@
 #include "game/world.h"
 #include "lib/core/library.h"
 #include "lib/scene/mapdata.h"
+#include "platform/win/mouse_look.h"
 
 namespace {
 
@@ -146,6 +147,38 @@ TEST_F(SceneTest, ATalkLineStopsTheLookButKeepsTheCapture) {
         EXPECT_EQ(World.lookX, 0.0f);
         EXPECT_EQ(World.lookY, 0.0f);
     }
+}
+
+// The look is the pointer's relative motion, halved; motion made while a line shows is dropped, and the
+// relative mode is on only while the game has the mouse.
+TEST_F(SceneTest, MouseLookTakesRelativeMotionWhileTheGameHasTheMouse) {
+    Input_ActiveOverride(1);
+    World.mouseCaptured = 1;
+    Win_MouseLookTake(nullptr, nullptr);
+    Win_MouseLookAdd(10, -4);
+    Input_MouseLook();
+    EXPECT_TRUE(Win_MouseLookGet());
+    EXPECT_FLOAT_EQ(World.lookX, 5.0f);
+    EXPECT_FLOAT_EQ(World.lookY, -2.0f);
+    World.lookX = World.lookY = 0;
+    Input_MouseLook();
+    EXPECT_EQ(World.lookX, 0.0f);   // the motion was taken once
+    World.noTalkLine = 0;
+    Win_MouseLookAdd(30, 30);
+    Input_MouseLook();
+    EXPECT_EQ(World.lookX, 0.0f);
+    World.noTalkLine = 1;
+    Input_MouseLook();
+    EXPECT_EQ(World.lookX, 0.0f);   // not kept for after the talk
+    Game_WndMsg(nullptr, WM_KEYUP, VK_ESCAPE, 0);   // a window: Esc frees the mouse
+    if (WindowedGet()) {
+        Input_MouseLook();
+        EXPECT_FALSE(Win_MouseLookGet());
+    }
+    Input_ActiveOverride(0);
+    Input_MouseLook();
+    EXPECT_FALSE(Win_MouseLookGet());
+    EXPECT_EQ(World.mouseCaptured, 0);
 }
 
 }  // namespace
