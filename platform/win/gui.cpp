@@ -3,6 +3,7 @@
 // release never fall into the same frame), the hit test the window layer routes by, modal loops and the
 // ImGui message box, the CP932 font, and the test driving.
 #include "platform/win/gui.h"
+#include "platform/win/font_cache.h"
 
 #include <SDL.h>
 #include <fontconfig/fontconfig.h>
@@ -146,6 +147,8 @@ std::string FontFileFind(std::initializer_list<const char*> names, unsigned need
 void FontBuild() {
     if (g_fontBuilt) return;
     g_fontBuilt = true;
+    std::string cache = FontCache_Path();
+    if (FontCache_Load(&Atlas(), cache)) return;   // built by an earlier start from the same font files
     Cp932Collect();
     g_ranges.clear();
     for (size_t i = 0; i < g_cp932.size();) {
@@ -177,6 +180,9 @@ void FontBuild() {
             atlas.AddFontFromFileTTF(extra.c_str(), 16.0f, &merge, g_ranges.data());
         }
         ok = ok && atlas.Build();
+        std::vector<std::string> files = {file};
+        if (!extra.empty() && extra != file) files.push_back(extra);
+        if (ok) FontCache_Save(atlas, files, cache);
     }
     if (!ok) {
         Win_ReportLine(("GUI: no Japanese font found (" + (file.empty() ? std::string("fontconfig") : file) +
