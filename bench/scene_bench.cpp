@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,6 +46,18 @@ int g_rounds = 5;   // SCENE_BENCH_ROUNDS changes it (profiling runs)
 double Seconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+// Processor time of every thread of the process (the driver rasterises on threads of its own): steadier
+// than the wall clock on a machine that other work shares.
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+struct Timing {
+    double wall, cpu;
+};
 
 struct Mesh {
     std::vector<Vec3> positions, normals;
@@ -154,16 +167,16 @@ void OursCase(Ours* o, int kind, bool shader) {
     LibConfig.ShaderMode = shader ? 1 : 0;
 }
 
-double OursFrames(Ours* o, int frames) {
+Timing OursFrames(Ours* o, int frames) {
     SDL_GL_MakeCurrent(o->window, o->context);
-    double t0 = 0;
+    double t0 = 0, c0 = 0;
     for (int i = 0; i < frames + kWarm; ++i) {
-        if (i == kWarm) { glFinish(); t0 = Seconds(); }
+        if (i == kWarm) { glFinish(); t0 = Seconds(); c0 = CpuSeconds(); }
         Render_Frame();
         Gfx_Present(Shell.device, nullptr, nullptr, nullptr);
         glFinish();
     }
-    return (Seconds() - t0) / frames;
+    return {(Seconds() - t0) / frames, (CpuSeconds() - c0) / frames};
 }
 
 // ---- the plain program ----
@@ -267,12 +280,12 @@ bool PlainStart(Plain* p, const Mesh& s, const std::vector<Mat4>& worlds, const 
     return true;
 }
 
-double PlainFrames(Plain* p, int frames, bool skinned) {
+Timing PlainFrames(Plain* p, int frames, bool skinned) {
     GLuint prog = p->programs[skinned ? 1 : 0];
     SDL_GL_MakeCurrent(p->window, p->context);
-    double t0 = 0;
+    double t0 = 0, c0 = 0;
     for (int i = 0; i < frames + kWarm; ++i) {
-        if (i == kWarm) { glFinish(); t0 = Seconds(); }
+        if (i == kWarm) { glFinish(); t0 = Seconds(); c0 = CpuSeconds(); }
         glViewport(0, 0, kW, kH);
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
@@ -293,7 +306,7 @@ double PlainFrames(Plain* p, int frames, bool skinned) {
         SDL_GL_SwapWindow(p->window);
         glFinish();
     }
-    return (Seconds() - t0) / frames;
+    return {(Seconds() - t0) / frames, (CpuSeconds() - c0) / frames};
 }
 
 double Median(std::vector<double> v) {
@@ -313,7 +326,8 @@ int main() {
         std::fprintf(stderr, "the library did not start\n");
         return 1;
     }
-    OursFrames(&ours, 1);
+    OursFrames(&ours, 1);   // the matrices of a drawn frame
+    if (std::getenv("SCENE_BENCH_COUNTS")) std::printf("drawn: %d models, %d polygons\n", DrawModelCount_Get(), DrawPolyCount_Get());
     std::vector<Mat4> worlds;
     for (int c : ours.characters) worlds.push_back(CharaRender_Get(c)->world);
     Mat4 view, proj, viewProj;
@@ -337,15 +351,21 @@ int main() {
     for (const Case& c : cases) {
         if (only && !std::strstr(c.name, only)) continue;
         OursCase(&ours, c.kind, c.shader);
-        std::vector<double> a, b;
+        std::vector<double> a, b, ca, cb;
         for (int r = 0; r < g_rounds; ++r) {
-            a.push_back(OursFrames(&ours, kFrames));
-            b.push_back(PlainFrames(&plain, kFrames, c.kind == 5));
+            // SCENE_BENCH_SIDE=ours or plain runs one side only (to profile it).
+            const char* side = std::getenv("SCENE_BENCH_SIDE");
+            Timing none{1, 1};
+            Timing x = side && !std::strcmp(side, "plain") ? none : OursFrames(&ours, kFrames);
+            Timing y = side && !std::strcmp(side, "ours") ? none : PlainFrames(&plain, kFrames, c.kind == 5);
+            a.push_back(x.wall), ca.push_back(x.cpu);
+            b.push_back(y.wall), cb.push_back(y.cpu);
         }
         double ra = Median(a), rb = Median(b), ratio = ra / rb;
         std::printf("scene frame, %d characters, %zu triangles, %dx%d, %s: ours %.2f ms, plain GL %.2f ms, "
-                    "ratio %.2fx (goal <= 1.30x)\n",
-                    kCharacters, s.indices.size() / 3 * kCharacters, kW, kH, c.name, ra * 1e3, rb * 1e3, ratio);
+                    "ratio %.2fx (goal <= 1.30x); processor time %.2f / %.2f ms, ratio %.2fx\n",
+                    kCharacters, s.indices.size() / 3 * kCharacters, kW, kH, c.name, ra * 1e3, rb * 1e3, ratio,
+                    Median(ca) * 1e3, Median(cb) * 1e3, Median(ca) / Median(cb));
         std::fflush(stdout);
         if (ratio > 1.3) worst = 1;
     }

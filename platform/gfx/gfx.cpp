@@ -260,8 +260,10 @@ void LevelsMake(GfxTexture* t, int w, int h, int levels) {
         for (int a = w, b = h; a > 1 || b > 1; a = a > 1 ? a / 2 : 1, b = b > 1 ? b / 2 : 1) ++levels;
     }
     int bpp = Gfx_FormatBytes(t->format);
+    // A render target's pixels live in GL only: its memory copy is made if it is ever locked.
+    bool copy = !(t->usage & GFX_USAGE_RENDERTARGET);
     for (int i = 0; i < levels; ++i) {
-        t->levels.push_back({w, h, std::vector<uint8_t>((size_t)w * h * bpp)});
+        t->levels.push_back({w, h, std::vector<uint8_t>(copy ? (size_t)w * h * bpp : 0)});
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
     }
@@ -643,6 +645,7 @@ GfxResult Gfx_TextureLock(GfxTexture* t, int level, GfxLockedRect* locked, const
     if (!t || !locked || level < 0 || level >= (int)t->levels.size()) return GFX_ERR_INVALIDCALL;
     auto& l = t->levels[(size_t)level];
     int bpp = Gfx_FormatBytes(t->format);
+    if (l.bits.empty()) l.bits.assign((size_t)l.width * l.height * bpp, 0);
     size_t offset = 0;
     if (rect) {
         if (rect->left < 0 || rect->top < 0 || rect->right > l.width || rect->bottom > l.height) return GFX_ERR_INVALIDCALL;
@@ -679,7 +682,7 @@ unsigned Gfx_TextureName(GfxTexture* t) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (size_t i = 0; i < t->levels.size(); ++i)
             glTexImage2D(GL_TEXTURE_2D, (GLint)i, (GLint)internal, t->levels[i].width, t->levels[i].height, 0, fmt, type,
-                         t->levels[i].bits.data());
+                         t->levels[i].bits.empty() ? nullptr : t->levels[i].bits.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, (GLint)t->levels.size() - 1);
         if (t->format == GFX_FMT_X8R8G8B8 || t->format == GFX_FMT_R5G6B5 || t->format == GFX_FMT_X1R5G5B5)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
@@ -718,6 +721,21 @@ unsigned RenderTargetFbo(GfxTexture* t) {
     glBindFramebuffer(GL_FRAMEBUFFER, t->rtFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->rtDepth);
+    if (t->levels[0].bits.empty()) {
+        // A new target starts cleared, as its memory copy used to make it.
+        GLboolean mask[4];
+        GLfloat clear[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        glColorMask(mask[0], mask[1], mask[2], mask[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
     return t->rtFbo;
 }
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/win/gui.h"
 #include "platform/win/controls_internal.h"
+#include "platform/win/font_cache.h"
 #include "platform/win/gui_internal.h"
 
 namespace {
@@ -92,6 +93,8 @@ ImFontAtlas& Atlas() {
 void FontBuild() {
     if (g_fontBuilt) return;
     g_fontBuilt = true;
+    std::string cache = FontCache_Path();
+    if (FontCache_Load(&Atlas(), cache)) return;   // built by an earlier start from the same font files
     Cp932Collect();
     g_ranges.clear();
     for (size_t i = 0; i < g_cp932.size();) {
@@ -123,6 +126,9 @@ void FontBuild() {
             atlas.AddFontFromFileTTF(extra.c_str(), 16.0f, &merge, g_ranges.data());
         }
         ok = ok && atlas.Build();
+        std::vector<std::string> files = {file};
+        if (!extra.empty() && extra != file) files.push_back(extra);
+        if (ok) FontCache_Save(atlas, files, cache);
     }
     if (!ok) {
         Win_ReportLine(("GUI: no Japanese font found (" + (file.empty() ? std::string("fontconfig") : file) +

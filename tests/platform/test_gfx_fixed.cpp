@@ -354,4 +354,24 @@ TEST_F(FixedTest, RenderTargetTakesTheDrawingUntilSetBack) {
     Gfx_TextureSet(dev, 0, nullptr);
     Gfx_TextureRelease(rt);
 }
+
+// A new target reads back cleared, even when drawing left a colour mask and a scissor set, and those
+// stay as they were for the draws after it.
+TEST_F(FixedTest, ANewRenderTargetStartsClearedAndLeavesTheStatesAlone) {
+    Gfx_Clear(dev, GFX_CLEAR_TARGET, 0xFF102030u, 1.0f, 0);
+    Gfx_RenderStateSet(dev, GFX_RS_COLORWRITEENABLE, 0x4);   // blue only
+    Rect(0, 0, 8, 8, 0xFFFFFFFFu);
+    GfxTexture* rt = nullptr;
+    ASSERT_EQ(Gfx_TextureCreate(dev, 8, 8, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT, &rt), GFX_OK);
+    std::vector<uint8_t> px(8 * 8 * 4, 0xAB);
+    ASSERT_TRUE(Gfx_TextureRead(dev, rt, px.data()));
+    EXPECT_EQ(px, std::vector<uint8_t>(8 * 8 * 4, 0));
+    GfxLockedRect locked{};
+    ASSERT_EQ(Gfx_TextureLock(rt, 0, &locked, nullptr, 0), GFX_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(locked.bits)[8 * 8 * 4 - 1], 0);
+    Gfx_TextureUnlock(rt, 0);
+    Rect(10, 0, 18, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(14, 4), 0x1020FFu);   // the mask still holds
+    Gfx_TextureRelease(rt);
+}
 }  // namespace
