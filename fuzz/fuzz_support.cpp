@@ -15,6 +15,7 @@
 
 namespace {
 std::string g_folder;
+std::string g_start;   // the current folder at start: libFuzzer's corpus and findings are relative to it
 
 void FolderRemove() {
     if (g_folder.empty()) return;
@@ -34,6 +35,9 @@ void Fuzz_Init() {
     std::snprintf(tmpl, sizeof tmpl, "%s/zq_fuzz_XXXXXX", base);
     // libFuzzer writes its corpus and findings relative to the current folder: that one stays.
     if (!mkdtemp(tmpl)) std::abort();
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof cwd)) std::abort();
+    g_start = cwd;
     g_folder = tmpl;
     std::atexit(FolderRemove);
     Win_ReportSinkSet(ReportDrop);
@@ -45,8 +49,13 @@ const char* Fuzz_Folder() {
     return g_folder.c_str();
 }
 
+void Fuzz_FolderRestore() {
+    if (!g_start.empty() && chdir(g_start.c_str()) != 0) std::abort();
+}
+
 const char* Fuzz_FileWrite(const char* name, const uint8_t* data, size_t size) {
     Fuzz_Init();
+    Fuzz_FolderRestore();
     static std::string path;
     path = g_folder + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -9,6 +9,9 @@
 void Fuzz_Init();
 // The private folder (an absolute path).
 const char* Fuzz_Folder();
+// Makes the folder current at start the current one again: a loader that changes folders (map sets,
+// movies) calls it before libFuzzer touches its corpus.
+void Fuzz_FolderRestore();
 // Writes `data` as `name` in the private folder; its full path, valid until the next call.
 const char* Fuzz_FileWrite(const char* name, const uint8_t* data, size_t size);
 // Loads `name` through the library's one model load; a model it gives must pass the validator, or the

@@ -8,5 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MapData_Load(Fuzz_FileWrite("in.MapData", data, size));
     MapData_FreeAll();
     Map3_FreeAll();
+    Fuzz_FolderRestore();
     return 0;
 }

@@ -11,5 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Movie_Clear(&MovieData);
     Movie_Reset(&MovieData);
+    Fuzz_FolderRestore();
     return 0;
 }
