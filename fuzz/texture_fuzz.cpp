@@ -5,15 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/fuzz_support.h"
 #include "lib/core/library.h"
 #include "lib/core/texture_file.h"
-
-// The hooks and title every program of the library defines; the fuzzer starts no window.
-const char* AppTitle = "texture_fuzz";
-void Library::App_Frame() {}
-void Library::App_SceneDraw() {}
-void Library::App_OverlayDraw() {}
-int App_WndMsg(WinHandle, unsigned, WinParam, WinLong) { return 0; }
 
 namespace {
 // Textures are made only for small images: the fill is not what is under test, the header checks are.

@@ -6,15 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_support.h"
 #include "lib/model/model3.h"
 #include "lib/model/zqp_file.h"
-
-// The hooks and title every program of the library defines; the fuzzer starts no window.
-const char* AppTitle = "zqp_fuzz";
-void Library::App_Frame() {}
-void Library::App_SceneDraw() {}
-void Library::App_OverlayDraw() {}
-int App_WndMsg(WinHandle, unsigned, WinParam, WinLong) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int kLayouts[6] = {2004002, 2005000, 2006000, 2008000, 2009000, 2020000};

@@ -17,22 +17,13 @@ echo "=== tsan (loader thread) ==="
 cmake --preset tsan >/dev/null
 cmake --build build/tsan -j "$jobs" --target test_lib
 ctest --preset tsan -j "$jobs" -R 'LoaderTest|ModelLoadTest'
-# Each fuzz target for 60 s (both at once) from the seeds the tests wrote; a crash fails the run and
-# leaves its input in build/fuzz/crashes to become a regression fixture.
+# Every fuzz target for 25 s, all at once, from the seeds the release tests kept and the regression inputs
+# of tests/fixtures; a crash fails the run and leaves its input in build/fuzz/crashes to become a fixture.
 echo "=== fuzz ==="
 cmake --preset fuzz >/dev/null
-cmake --build build/fuzz -j "$jobs" --target zqp_fuzz texture_fuzz
-mkdir -p build/fuzz/crashes build/fuzz/corpus/zqp build/fuzz/corpus/texture
-cp -n build/release/bin/fuzz_seeds/zqp/* build/fuzz/corpus/zqp/ 2>/dev/null || true
-fuzz_status=0
-build/fuzz/bin/zqp_fuzz -seed=1 -max_total_time=60 -print_final_stats=0 -artifact_prefix=build/fuzz/crashes/zqp- \
-  build/fuzz/corpus/zqp > build/fuzz/zqp.log 2>&1 &
-zqp_pid=$!
-build/fuzz/bin/texture_fuzz -seed=1 -max_total_time=60 -print_final_stats=0 -artifact_prefix=build/fuzz/crashes/texture- \
-  build/fuzz/corpus/texture > build/fuzz/texture.log 2>&1 || fuzz_status=1
-wait "$zqp_pid" || fuzz_status=1
-tail -n 2 build/fuzz/zqp.log build/fuzz/texture.log
-if [ "$fuzz_status" -ne 0 ]; then
+cmake --build build/fuzz -j "$jobs" --target zq_fuzz_all
+rm -rf build/fuzz/crashes
+if ! bash tools/fuzz-run.sh 25 "$jobs"; then
   echo "fuzzing found a crash: see build/fuzz/crashes"
   exit 1
 fi

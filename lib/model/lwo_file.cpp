@@ -1,7 +1,7 @@
 // LightWave LWOB import and export. The import walks the FORM's chunks with a bounds-checked big-endian
 // cursor, gathers points, surfaces and polygons beside the model and fills the model only when all
 // three were read and every polygon's points and surface exist. Polygons of more than 4 corners are
-// split into a fan of triangles (a model polygon holds 4); detail polygons (negative surface numbers)
+// split into triangles by ear clipping (a model polygon holds 4); detail polygons (negative surface numbers)
 // are read as ordinary polygons. The export writes one surface per distinct polygon colour.
 // Leans on model3.h, skinning.h and binary_io.h.
 #include "lib/model/lwo_file.h"
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/core/binary_io.h"
+#include "lib/model/mesh_ops.h"
 #include "lib/model/model3.h"
 #include "lib/model/skinning.h"
 
@@ -213,7 +214,11 @@ int Model3_ImportLWO(int id, const char* path) {
             for (int k = 0; k < n; ++k) f.vertex[k] = idx[k];
             faces.push_back(f);
         } else {
-            for (int k = 1; k + 1 < n; ++k) faces.push_back(Face{3, {idx[0], idx[k], idx[k + 1], 0}, s - 1});
+            // Split by ear clipping: a concave outline keeps its area and every piece its winding.
+            std::vector<int> outline(idx, idx + n), pieces;
+            Mesh_PolygonTriangulate(points.data(), outline.data(), n, &pieces);
+            for (size_t k = 0; k + 2 < pieces.size(); k += 3)
+                faces.push_back(Face{3, {idx[pieces[k]], idx[pieces[k + 1]], idx[pieces[k + 2]], 0}, s - 1});
         }
         if (faces.size() > (size_t)PolygonMax || faces.size() > (size_t)VertexMax)
             return Fail(path, "more polygons than a model can hold");

@@ -173,3 +173,72 @@ void Model3_BoneVectorGet(Quat* out, int id, int bone) {
     if (p) *out = p->rotationQuat;
     else *out = Quat{0, 0, 0, 0};
 }
+
+// ---- triangulation of importers' polygons ----
+namespace {
+struct Point2 {
+    double u, v;
+};
+
+double Cross(const Point2& a, const Point2& b, const Point2& c) {
+    return (b.u - a.u) * (c.v - a.v) - (b.v - a.v) * (c.u - a.u);
+}
+
+// Inside or on the edges of the counter-clockwise triangle abc.
+bool InTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c) {
+    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
+}
+}  // namespace
+
+void Mesh_PolygonTriangulate(const Vec3* positions, const int* corners, int n, std::vector<int>* triangles) {
+    if (n < 3) return;
+    // The plane's normal (Newell): the polygon is flattened along its largest axis and mirrored where
+    // needed so that its outline runs counter-clockwise in the flat coordinates.
+    double nx = 0, ny = 0, nz = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vec3& a = positions[corners[i]];
+        const Vec3& b = positions[corners[(i + 1) % n]];
+        nx += ((double)a.y - b.y) * ((double)a.z + b.z);
+        ny += ((double)a.z - b.z) * ((double)a.x + b.x);
+        nz += ((double)a.x - b.x) * ((double)a.y + b.y);
+    }
+    double ax = std::fabs(nx), ay = std::fabs(ny), az = std::fabs(nz);
+    std::vector<Point2> flat((size_t)n);
+    for (int i = 0; i < n; ++i) {
+        const Vec3& p = positions[corners[i]];
+        if (az >= ax && az >= ay) flat[(size_t)i] = {p.x, nz >= 0 ? p.y : -(double)p.y};
+        else if (ax >= ay) flat[(size_t)i] = {p.y, nx >= 0 ? p.z : -(double)p.z};
+        else flat[(size_t)i] = {p.z, ny >= 0 ? p.x : -(double)p.x};
+    }
+    std::vector<int> left((size_t)n);
+    for (int i = 0; i < n; ++i) left[(size_t)i] = i;
+    // The walk goes on from the last ear, so a usual outline is cut in about n * n steps.
+    size_t i = 0, tried = 0;
+    while (left.size() > 3) {
+        size_t m = left.size();
+        i %= m;
+        const Point2& a = flat[(size_t)left[(i + m - 1) % m]];
+        const Point2& b = flat[(size_t)left[i]];
+        const Point2& c = flat[(size_t)left[(i + 1) % m]];
+        bool ear = Cross(a, b, c) > 0;   // a reflex or flat corner is no ear
+        for (size_t j = 0; j < m && ear; ++j) {
+            if (j == i || j == (i + m - 1) % m || j == (i + 1) % m) continue;
+            const Point2& p = flat[(size_t)left[j]];
+            bool corner = (p.u == a.u && p.v == a.v) || (p.u == b.u && p.v == b.v) || (p.u == c.u && p.v == c.v);
+            if (!corner && InTriangle(p, a, b, c)) ear = false;
+        }
+        // A degenerate outline (self-touching, all in a line) has no clean ear: after a whole round
+        // without one, this corner is cut anyway so the split still ends with n - 2 triangles.
+        if (!ear && ++tried < m) {
+            ++i;
+            continue;
+        }
+        tried = 0;
+        triangles->push_back(left[(i + m - 1) % m]);
+        triangles->push_back(left[i]);
+        triangles->push_back(left[(i + 1) % m]);
+        left.erase(left.begin() + (ptrdiff_t)i);
+        if (i > 0) --i;
+    }
+    triangles->insert(triangles->end(), left.begin(), left.end());
+}

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,13 @@ struct Reader {
 const char* SkipBlank(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
     return p;
+}
+
+// A line whose last non-blank character is "{" opens a chunk.
+bool OpensChunk(const char* line) {
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t')) --n;
+    return n > 0 && line[n - 1] == '{';
 }
 
 // Up to `n` numbers after the first "(" of `text`; how many were read.
@@ -123,6 +131,7 @@ int Model3_ImportMQO(int id, const char* path) {
     std::vector<MqoMaterial> materials;
     std::vector<int> mirrored;
     int objects = 0;
+    std::set<std::string> skipped;   // chunk names logged once each
     const char* error = nullptr;
     char token[kLineSize];
     MODEL3_UV lastUv[5][4] = {};   // the pairs last read per corner count, for faces without a UV key
@@ -188,9 +197,21 @@ int Model3_ImportMQO(int id, const char* path) {
                     break;
                 }
                 const char* q = MQO_Token(rd.line, token, sizeof token);
-                if (!std::strcmp(token, "BVertex")) break;
+                if (!std::strcmp(token, "BVertex")) {
+                    // Raw vertex data ends the object unread: say so, or the model is short without a word.
+                    ZQ.LogPrint("MQO: \"%s\": a BVertex chunk is not read; its object ends there (line %ld)", path,
+                                rd.number);
+                    break;
+                }
                 if (!std::strcmp(token, "}")) {
                     --depth;
+                } else if (OpensChunk(rd.line) && std::strcmp(token, "vertex") && std::strcmp(token, "face")) {
+                    // A chunk this reader does not use (vertexattr of newer documents, with chunks of its
+                    // own): passed over whole, so its closing braces do not end the object.
+                    ++depth;
+                    if (skipped.insert(token).second)
+                        ZQ.LogPrint("MQO: \"%s\": the object chunk \"%s\" is not read (line %ld)", path, token,
+                                    rd.number);
                 } else if (!std::strcmp(token, "mirror")) {
                     mirrored.push_back(objects - 1);
                 } else if (!std::strcmp(token, "vertex") && q) {
@@ -225,7 +246,7 @@ int Model3_ImportMQO(int id, const char* path) {
                 } else if (!std::strcmp(token, "face") && q) {
                     MQO_Token(q, token, sizeof token);
                     long n = std::strtol(token, nullptr, 10);
-                    if (n < 0 || (long)faces.size() + n > PolygonMax) {
+                    if (n < 0 || n > (long)PolygonMax - (long)faces.size()) {
                         error = "more faces than a model can hold";
                         break;
                     }
@@ -251,8 +272,10 @@ int Model3_ImportMQO(int id, const char* path) {
                             break;
                         }
                         for (int c = 0; c < face.corners; ++c) {
-                            long v = (long)idx[c];
-                            if (v < 0 || (float)v != idx[c] || base + v >= (long)vertices.size()) {
+                            // Range first: a float past the integers cannot be converted.
+                            bool whole = idx[c] >= 0.0f && idx[c] < (float)vertexLimit && idx[c] == std::floor(idx[c]);
+                            long v = whole ? (long)idx[c] : -1;
+                            if (v < 0 || base + v >= (long)vertices.size()) {
                                 error = "a face names a vertex that its object does not have";
                                 break;
                             }

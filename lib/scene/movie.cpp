@@ -517,8 +517,9 @@ void Movie_KeyUpdate(MOVIE_DATA* movie) {
         }
         t->currentKey = cur;
         t->nextKey = next;
-        int span = t->keys[next].frame - t->keys[cur].frame;
-        t->blend = span != 0 ? (float)(F - t->keys[cur].frame) / (float)span : 0.0f;
+        // Key frames come from the file as they are: the differences are taken wide.
+        int64_t span = (int64_t)t->keys[next].frame - t->keys[cur].frame;
+        t->blend = span != 0 ? (float)((double)((int64_t)F - t->keys[cur].frame) / (double)span) : 0.0f;
     }
 }
 

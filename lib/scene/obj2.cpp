@@ -5,6 +5,7 @@
 #include "lib/core/trace.h"
 #include "lib/scene/obj2.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +40,12 @@ void Message(const char* format, const char* path) {
 }
 
 int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
+// Colours come from the file as any int: the curve through them may overshoot what an int holds.
+int IntOf(float v) {
+    if (!(v > -2147483648.0f)) return v != v ? 0 : INT_MIN;
+    if (v >= 2147483648.0f) return INT_MAX;
+    return (int)v;
+}
 
 const OBJ2_KEYLIST* CurrentList(const Obj2* o, int part) {
     if (o->motion < 0 || o->motion >= kObj2Motions || !o->parts[part].keyTable) return nullptr;
@@ -361,10 +368,10 @@ void Obj2_KeyInterpolate(int id, int part, int c, float t) {
     s.angle = CatmullRomInterpolate(a.angle, b.angle, n.angle, m.angle, t);
     s.scaleX = CatmullRomInterpolate(a.scaleX, b.scaleX, n.scaleX, m.scaleX, t);
     s.scaleY = CatmullRomInterpolate(a.scaleY, b.scaleY, n.scaleY, m.scaleY, t);
-    s.red = (int)CatmullRomInterpolate((float)a.red, (float)b.red, (float)n.red, (float)m.red, t);
-    s.green = (int)CatmullRomInterpolate((float)a.green, (float)b.green, (float)n.green, (float)m.green, t);
-    s.blue = (int)CatmullRomInterpolate((float)a.blue, (float)b.blue, (float)n.blue, (float)m.blue, t);
-    s.alpha = Clamp255((int)CatmullRomInterpolate((float)a.alpha, (float)b.alpha, (float)n.alpha, (float)m.alpha, t));
+    s.red = IntOf(CatmullRomInterpolate((float)a.red, (float)b.red, (float)n.red, (float)m.red, t));
+    s.green = IntOf(CatmullRomInterpolate((float)a.green, (float)b.green, (float)n.green, (float)m.green, t));
+    s.blue = IntOf(CatmullRomInterpolate((float)a.blue, (float)b.blue, (float)n.blue, (float)m.blue, t));
+    s.alpha = Clamp255(IntOf(CatmullRomInterpolate((float)a.alpha, (float)b.alpha, (float)n.alpha, (float)m.alpha, t)));
     s.shown = b.shown;
     s.texture = b.texture;
 }

@@ -112,9 +112,10 @@ bool Read2004(BinReader* r, Obj2* o, bool partNames) {
         if (!Bin_StringCp932(r, o->motions[(size_t)m].name, 256)) return false;
         o->motions[(size_t)m].frameCount = Bin_I32(r);
     }
-    int P = Bin_Count(r, Bin_I32(r), kObj2Parts, 4);
-    if (P == 0) Bin_Fail(r, "no parts");
-    if (!Bin_Ok(r)) return false;
+    // Part 0, the root, is never stored: only the parts after it need room in the file.
+    int P = Bin_I32(r);
+    if (Bin_Ok(r) && P < 1) Bin_Fail(r, "no parts");
+    if (Bin_Count(r, (int64_t)P - 1, kObj2Parts - 1, 4) < 0) return false;
     o->partCount = P;
     for (int p = 1; p < P; ++p) {
         if (Bin_I32(r) != 1) continue;

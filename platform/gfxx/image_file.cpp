@@ -293,6 +293,27 @@ bool PnmWhole(const uint8_t* d, size_t size) {
     return (int64_t)(size - pos) >= need;
 }
 
+// True unless an uncompressed BMP announces more pixel rows than the file holds. The decoder reads past
+// the end as zeros, so a few bytes claiming a huge image would be decoded at full size.
+bool BmpWhole(const uint8_t* d, size_t size) {
+    if (size < 26) return false;
+    auto u16 = [&](size_t at) { return (uint32_t)d[at] | (uint32_t)d[at + 1] << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    uint32_t offset = u32(10), header = u32(14);
+    int64_t w, h;
+    uint32_t bits, compression = 0;
+    if (header == 12) {
+        w = u16(18), h = u16(20), bits = u16(24);
+    } else {
+        if (size < 34) return false;
+        w = (int32_t)u32(18), h = (int32_t)u32(22), bits = u16(28), compression = u32(30);
+    }
+    if (h < 0) h = -h;
+    if (compression != 0 && compression != 3 && compression != 6) return true;   // packed rows: not bounded here
+    int64_t stride = (w * bits + 31) / 32 * 4;
+    return w > 0 && h > 0 && (int64_t)size >= (int64_t)offset + stride * h;
+}
+
 int PowerOfTwoAtLeast(int v) {
     int p = 1;
     while (p < v && p < kGfxxTextureMaxSide) p <<= 1;
@@ -313,6 +334,7 @@ bool Gfxx_ImageDecode(const uint8_t* data, size_t size, GfxxImage* image, GfxxIm
         return true;
     }
     if (kind == GFXX_IFF_PPM && !PnmWhole(data, size)) return false;
+    if (kind == GFXX_IFF_BMP && !BmpWhole(data, size)) return false;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, (int)size, &w, &h, &channels)) return false;
     if (w <= 0 || h <= 0 || w > kGfxxImageMaxSide || h > kGfxxImageMaxSide || (int64_t)w * h > (int64_t)64 << 20)

@@ -2,6 +2,7 @@
 #include "platform/text/text.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -148,29 +149,78 @@ bool Text_FileReadAll(const char* path, std::vector<uint8_t>* out, size_t maxByt
     if (!path || !*path) return false;
     FILE* f = Text_FileOpen(path, "rb");
     if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && (size_t)size <= maxBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    // Only a regular file has a size to trust: a folder or a device named by a content file is refused.
+    struct stat st {};
+    bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              (uint64_t)st.st_size <= (uint64_t)maxBytes;
     if (ok) {
-        out->resize((size_t)size);
-        ok = size == 0 || std::fread(out->data(), 1, (size_t)size, f) == (size_t)size;
+        out->resize((size_t)st.st_size);
+        ok = st.st_size == 0 || std::fread(out->data(), 1, (size_t)st.st_size, f) == (size_t)st.st_size;
     }
     std::fclose(f);
     if (!ok) out->clear();
     return ok;
 }
 
+namespace {
+// Flushes a folder's entries (a rename in it) to the disk.
+void FolderSync(const std::string& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+}  // namespace
+
 bool Text_FileWriteAtomic(const char* path, const void* data, size_t size) {
     if (!path || !*path) return false;
     char resolved[4096];
     Text_PathResolve(path, resolved, sizeof resolved);
-    std::string temp = std::string(resolved) + ".tmp" + std::to_string((long)getpid());
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), resolved) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    // A save over a symbolic link writes its target, so the link stays a link.
+    std::string target = resolved;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat ls {};
+        if (::lstat(target.c_str(), &ls) != 0 || !S_ISLNK(ls.st_mode)) break;
+        char link[4096];
+        ssize_t n = ::readlink(target.c_str(), link, sizeof link - 1);
+        if (n <= 0) return false;
+        link[n] = 0;
+        size_t slash = target.rfind('/');
+        target = link[0] == '/' || slash == std::string::npos ? std::string(link) : target.substr(0, slash + 1) + link;
+    }
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash == 0 ? 1 : slash);
+    // The file keeps the permissions it had; a new one gets the usual ones (0666 less the umask).
+    struct stat old {};
+    bool existed = ::stat(target.c_str(), &old) == 0;
+    std::string temp = target + ".tmpXXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back(0);
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    temp = name.data();
+    mode_t mode = existed ? (old.st_mode & 07777) : 0;
+    if (!existed) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd, mode) == 0;
+    const uint8_t* p = (const uint8_t*)data;
+    for (size_t done = 0; ok && done < size;) {
+        ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += (size_t)n;
+    }
+    // On the disk before the rename, so a power cut leaves the old file or the whole new one.
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    FolderSync(folder);
+    return true;
 }

@@ -22,11 +22,13 @@ void Text_PathResolve(const char* path, char* out, int outSize);
 // Opens a file through Text_PathResolve.
 FILE* Text_FileOpen(const char* path, const char* mode);
 bool  Text_FolderChange(const char* folder);
-// Reads a whole file (through Text_PathResolve); false, with `out` empty, when it cannot be opened or read
-// or is larger than `maxBytes`.
+// Reads a whole file (through Text_PathResolve); false, with `out` empty, when it cannot be opened or read,
+// is no regular file (a folder, a device) or is larger than `maxBytes`.
 bool  Text_FileReadAll(const char* path, std::vector<uint8_t>* out, size_t maxBytes = (size_t)-1);
 // Writes a file through a temporary file beside it, renamed over the target only when every write
-// succeeded, so a failed save leaves an older file as it was.
+// succeeded, so a failed save leaves an older file as it was. The data is on the disk before the rename
+// and the folder's entry after it; a symbolic link is saved through to its target; an existing file
+// keeps its permissions.
 bool  Text_FileWriteAtomic(const char* path, const void* data, size_t size);
 // The current folder, '/'-separated, without a trailing separator.
 void  Text_FolderCurrentGet(char* out, int outSize);

@@ -13,6 +13,7 @@
 #include "lib/scene/particle.h"
 #include "platform/gfxx/image_file.h"
 #include "tests/lib/test_app.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ TEST_F(EffectTest, SaveAndLoadRoundTripEveryFieldByteForByte) {
     EFFECT_DATA* src = Effect_DataGet(id);
     src->version = 1;
     ASSERT_TRUE(ZQE_Save(src, DataDir(), "a.zqe"));
+    FuzzSeedKeep(Data("a.zqe"), "zqe");
     EXPECT_EQ(src->version, 2009110);
     EXPECT_STREQ(src->file, "a.zqe");
     std::vector<uint8_t> bytes = FileRead(Data("a.zqe"));

@@ -4,6 +4,7 @@
 // are refused with a log line naming the file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "lib/model/mx_file.h"
 #include "lib/model/rok_file.h"
 #include "tests/lib/test_app.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -144,6 +146,7 @@ protected:
 
 TEST_F(ImporterTest, DxfFaceBecomesAQuadInOneGreyGroup) {
     BytesWrite(Path("face.DXF"), kDxfSample);
+    FuzzSeedKeep(Path("face.DXF"), "dxf");
     int id = Model3_FileLoad(-1, Path("face.DXF").c_str());
     ASSERT_GE(id, 0);
     const Model3* m = Model3_Get(id);
@@ -171,6 +174,7 @@ TEST_F(ImporterTest, DxfFaceBecomesAQuadInOneGreyGroup) {
 
 TEST_F(ImporterTest, MqoMaterialsObjectsFacesAndTextureCoordinates) {
     BytesWrite(Path("doc.mqo"), kMqoSample);
+    FuzzSeedKeep(Path("doc.mqo"), "mqo");
     int id = Model3_FileLoad(-1, Path("doc.mqo").c_str());
     ASSERT_GE(id, 0);
     const Model3* m = Model3_Get(id);
@@ -213,6 +217,21 @@ TEST_F(ImporterTest, MqoMaterialsObjectsFacesAndTextureCoordinates) {
     EXPECT_EQ(m->textures[1].used, 0);
 }
 
+TEST_F(ImporterTest, MqoChunksTheReaderDoesNotUseArePassedOverWhole) {
+    // Newer documents put a vertexattr chunk, with chunks of its own, between the vertices and the faces.
+    BytesWrite(Path("attr.mqo"), "Metasequoia Document\nFormat Text Ver 1.1\n\nObject \"o\" {\n"
+                                 "\tvertex 4 {\n\t\t0 0 0\n\t\t10 0 0\n\t\t10 10 0\n\t\t0 10 0\n\t}\n"
+                                 "\tvertexattr {\n\t\tuid {\n\t\t\t1\n\t\t\t2\n\t\t\t3\n\t\t\t4\n\t\t}\n\t}\n"
+                                 "\tface 2 {\n\t\t3 V(0 1 2)\n\t\t3 V(0 2 3)\n\t}\n}\nEof\n");
+    int id = Model3_FileLoad(-1, Path("attr.mqo").c_str());
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Model3_Get(id)->vertexCount, 4);
+    EXPECT_EQ(Model3_Get(id)->polygonCount, 2);
+    bool said = false;
+    for (auto& l : testapp::LogLines()) said = said || l.find("\"vertexattr\" is not read") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
 TEST_F(ImporterTest, MqoTokens) {
     char out[64];
     const char* p = MQO_Token("  \"a b\" col(1 2 3) x", out, sizeof out);
@@ -229,6 +248,7 @@ TEST_F(ImporterTest, MqoTokens) {
 
 TEST_F(ImporterTest, LwobSurfacesColoursAndGroups) {
     BytesWrite(Path("s.lwo"), LwobSample());
+    FuzzSeedKeep(Path("s.lwo"), "lwo");
     int id = Model3_FileLoad(-1, Path("s.lwo").c_str());
     ASSERT_GE(id, 0);
     const Model3* m = Model3_Get(id);
@@ -276,6 +296,49 @@ void ExportModelFill(Model3* m) {
     m->groupCount = 2;
 }
 
+TEST_F(ImporterTest, LwobConcavePolygonKeepsItsOutlineAreaAndWinding) {
+    // A comb in the z = 0 plane: a bar along the top and 12 teeth hanging from it, 50 corners, concave at
+    // the foot of every gap between two teeth.
+    std::vector<std::pair<float, float>> outline = {{0, 5}, {24, 5}};
+    for (int t = 11; t >= 0; --t) {
+        outline.push_back({t * 2.0f + 2, 0});
+        outline.push_back({t * 2.0f + 1, 0});
+        outline.push_back({t * 2.0f + 1, 4});
+        outline.push_back({t * 2.0f, 4});
+    }
+    const int n = (int)outline.size();
+    double area = 0;   // signed, counter-clockwise positive
+    for (int i = 0; i < n; ++i) {
+        auto a = outline[(size_t)i], b = outline[(size_t)((i + 1) % n)];
+        area += (double)a.first * b.second - (double)b.first * a.second;
+    }
+    area /= 2;
+    std::string pnts, pols = Be16((uint16_t)n);
+    for (int i = 0; i < n; ++i) {
+        pnts += BeF(outline[(size_t)i].first) + BeF(outline[(size_t)i].second) + BeF(0);
+        pols += Be16((uint16_t)i);
+    }
+    pols += Be16(1);
+    BytesWrite(Path("comb.lwo"), Form(Chunk("PNTS", pnts) + Chunk("SRFS", Name("A")) + Chunk("POLS", pols)));
+    int id = Model3_FileLoad(-1, Path("comb.lwo").c_str());
+    ASSERT_GE(id, 0);
+    const Model3* m = Model3_Get(id);
+    ASSERT_EQ(m->polygonCount, n - 2);
+    double sum = 0;
+    for (int p = 0; p < m->polygonCount; ++p) {
+        const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
+        ASSERT_EQ(poly.cornerCount, 3);
+        const Vec3& a = m->positions[(size_t)poly.corners[0].vertex];
+        const Vec3& b = m->positions[(size_t)poly.corners[1].vertex];
+        const Vec3& c = m->positions[(size_t)poly.corners[2].vertex];
+        double piece = ((double)(b.x - a.x) * (c.y - a.y) - (double)(b.y - a.y) * (c.x - a.x)) / 2;
+        EXPECT_GT(piece * area, 0) << "triangle " << p << " is wound against its polygon";
+        sum += piece;
+    }
+    // Positions are read at ten times their size: areas at a hundred times.
+    EXPECT_NEAR(sum, area * 100, 1e-3 * std::fabs(area * 100));
+}
+
 TEST_F(ImporterTest, LwobExportRoundTrip) {
     int src = Model3_Create();
     ExportModelFill(Model3_Get(src));
@@ -316,6 +379,7 @@ TEST_F(ImporterTest, MxExportRoundTripTurnsTrianglesIntoQuads) {
     int src = Model3_Create();
     ExportModelFill(Model3_Get(src));
     ASSERT_EQ(Model3_ExportMX(src, Path("out.mx").c_str()), 1);
+    FuzzSeedKeep(Path("out.mx"), "mx");
     std::string bytes = BytesRead(Path("out.mx"));
     ASSERT_EQ(bytes.size(), 32u + 60 + 2 * 168 + 2 * 16);
     EXPECT_EQ(bytes.substr(0, 4), std::string("MXF\0", 4));
@@ -363,6 +427,7 @@ TEST_F(ImporterTest, MxEmptyNameCountsAsAGroupWithoutTexture) {
 
 TEST_F(ImporterTest, RokFacesResolveTheirCornersFromEdges) {
     BytesWrite(Path("a.rok"), RokSample());
+    FuzzSeedKeep(Path("a.rok"), "rok");
     int id = Model3_FileLoad(-1, Path("a.rok").c_str());
     ASSERT_GE(id, 0);
     const Model3* m = Model3_Get(id);
@@ -447,6 +512,10 @@ TEST_F(ImporterTest, BrokenFilesAreRefusedClearly) {
         {"badmaterial.mqo", mqoHead + "Object \"o\" {\n\tvertex 3 {\n0 0 0\n0 0 0\n0 0 0\n}\n\tface 1 {\n3 V(0 1 2) M(999)\n}\n}\nEof\n"},
         {"badvertex.mqo", mqoHead + "Object \"o\" {\n\tvertex 1 {\n0 zero 0\n}\n}\nEof\n"},
         {"manymaterials.mqo", mqoHead + "Material 100000 {\n}\nEof\n"},
+        // A face count at the 64-bit limit, and an index past every integer.
+        {"hugefaces.mqo", mqoHead + "Object \"o\" {\n\tvertex 3 {\n0 0 0\n0 0 0\n0 0 0\n}\n"
+                                    "\tface 9223372036854775807 {\n3 V(0 1 2)\n}\n}\nEof\n"},
+        {"floatindex.mqo", mqoHead + "Object \"o\" {\n\tvertex 3 {\n0 0 0\n0 0 0\n0 0 0\n}\n\tface 1 {\n3 V(0 1 1e30)\n}\n}\nEof\n"},
         {"colour14.rok", RokSample(14)},
         {"skip.rok", RokSample(2, 3)},
         {"nopoint.rok", "hello\n"},

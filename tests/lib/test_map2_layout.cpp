@@ -12,6 +12,7 @@
 #include "platform/gfxx/image_file.h"
 #include "platform/win/win.h"
 #include "tests/lib/render2d_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -204,6 +205,7 @@ TEST_F(Map2LayoutTest, NewTileMapIsTheSampleMap) {
     EXPECT_EQ(Map2Current->width, 64);
     // The chip names are CP932 on disk and come back as the same text.
     ASSERT_TRUE(Map2_Save("sample.map2"));
+    FuzzSeedKeep("sample.map2", "map2");
     Map2_Create();
     ASSERT_TRUE(Map2_Load("sample.map2"));
     EXPECT_STREQ(Map2Current->chipNames[0], "草.psd");
@@ -222,6 +224,7 @@ TEST_F(Map2LayoutTest, LayoutSavesAndLoadsByTheZqlExtensionOnly) {
     im.handle = -1;
     l->images.push_back(im);
     ASSERT_TRUE(Layout_Save(l, "l.zql"));
+    FuzzSeedKeep("l.zql", "zql");
     std::vector<uint8_t> want = {'Z', 'Q', 'L', ' '};
     Put32(&want, 2012000);
     Put32(&want, 2);

@@ -18,6 +18,7 @@
 #include "lib/scene/mapdata.h"
 #include "platform/text/text.h"
 #include "tests/lib/test_app.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -235,6 +236,7 @@ TEST_F(Map3Test, MapBuiltInCodeSavesAndLoadsBackEqual) {
     GroundWrite("Obj/rock.zqp");
     int made = SampleMake();
     ASSERT_TRUE(Map3_Save(Map3_Get(made), Path("stage.Map3").c_str()));
+    FuzzSeedKeep(Path("stage.Map3"), "map3");
 
     std::string bytes = FileRead(Path("stage.Map3"));
     ASSERT_GE(bytes.size(), 7u);
@@ -307,6 +309,7 @@ TEST_F(Map3Test, EffectEntriesPlayTheirOwnFilesLooping) {
         std::snprintf(m->effects[(size_t)i].file, 256, "%s", files[i]);
     }
     ASSERT_TRUE(Map3_Save(m, Path("fx.Map3").c_str()));
+    FuzzSeedKeep(Path("fx.Map3"), "map3");
     int loaded = Map3_Load("fx.Map3");
     ASSERT_GE(loaded, 0);
     m = Map3_Get(loaded);
@@ -496,6 +499,7 @@ TEST_F(Map3Test, MapSetPlacesTwoMapsAndFreesTheOthers) {
     s->entries[1].rotation = {0, 45, 0};
     RowSet(&s->entries[1].rows, {"name=東", "x"});
     ASSERT_TRUE(MapData_Save(s, Path("world.MapData").c_str()));
+    FuzzSeedKeep(Path("world.MapData"), "mapdata");
     EXPECT_EQ(FileRead(Path("world.MapData")).substr(0, 3), "MD3");
 
     FolderChange(Path("m1").c_str());
@@ -547,6 +551,22 @@ TEST_F(Map3Test, MapSetRefusedVersionsAndBrokenFilesKeepLoadedMaps) {
     EXPECT_NE(g_boxes[2].find("bad.MapData"), std::string::npos);
     EXPECT_NE(Map3_Get(keep), nullptr);
     EXPECT_EQ(Map3_Get(keep)->inUse, 1);
+}
+
+// Fuzzing finds: a map whose effect entry names the root folder, and a map set whose map names a folder
+// beside it. A folder is no file to read: nothing is allocated for its "size", loaded maps stay.
+TEST_F(Map3Test, FilesNamingAFolderAreNotReadAsFiles) {
+    int made = SampleMake();
+    ASSERT_TRUE(Map3_Save(Map3_Get(made), Path("keep.Map3").c_str()));
+    int keep = Map3_Load("keep.Map3");
+    ASSERT_GE(keep, 0);
+    std::string fixtures = std::getenv("ZQ_FIXTURES");
+    std::filesystem::create_directories(Path("studio"));
+    std::filesystem::copy_file(fixtures + "/map3/effect_names_a_folder.Map3", Path("effect.Map3"));
+    std::filesystem::copy_file(fixtures + "/mapdata/map_names_a_folder.MapData", Path("set.MapData"));
+    Map3_Load("effect.Map3");
+    MapData_Load("set.MapData");
+    EXPECT_NE(Map3_Get(keep), nullptr);
 }
 
 }  // namespace

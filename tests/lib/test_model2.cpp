@@ -11,6 +11,7 @@
 #include "lib/scene/model2.h"
 #include "platform/win/win.h"
 #include "tests/lib/render2d_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ TEST_F(Model2Test, SavedModelLoadsBackEqual) {
     MODEL2_DATA* a = SampleMake(0);
     std::string path = Path("round.zqb");
     ASSERT_EQ(Model2_Save(0, path.c_str()), 1);
+    FuzzSeedKeep(path, "zqb");
     EXPECT_EQ(a->version, kZqbVersion);
     ASSERT_EQ(Model2_Load(5, path.c_str()), 1);
     MODEL2_DATA* b = Model2_Get(5);

@@ -2,6 +2,7 @@
 // files refused with their messages while the current movie stays, the key search, and playback: the
 // camera track moving the camera, an image track drawn into the frame, a sound key starting its sound,
 // and what happens at the end frame (stop, clear in the game, loop, chain).
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/gfxx/image_file.h"
 #include "platform/win/win.h"
 #include "tests/lib/render2d_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -107,6 +109,7 @@ TEST_F(MovieTest, ASavedMovieReadsBackFieldForFieldAndSavesTheSameBytes) {
     MovieData.nextFlag = 1;
     std::strcpy(MovieData.nextMovie, "next.zqv");
     ASSERT_TRUE(Movie_Save(&MovieData, Path("a.zqv").c_str()));
+    FuzzSeedKeep(Path("a.zqv"), "zqv");
     std::vector<uint8_t> first = Read("a.zqv");
 
     ASSERT_EQ(MovieLoad(&MovieData, Path("a.zqv").c_str()), 1);
@@ -300,6 +303,29 @@ TEST_F(MovieTest, KeySearchFindsThePairAroundTheFrame) {
     EXPECT_EQ(t->currentKey, 2);
 }
 
+TEST_F(MovieTest, KeyFramesAtTheIntegerLimitsBlendWithoutOverflow) {
+    // Key frames are taken from the file as they are; the spans between them do not fit an int.
+    ZQ.StudioFlag = 1;
+    Movie_New(&MovieData);
+    Track(MOVIE_TRACK_CAMERA, {INT_MIN, 0, INT_MAX});
+    ASSERT_TRUE(Movie_Save(&MovieData, Path("limits.zqv").c_str()));
+    ASSERT_EQ(MovieLoad(&MovieData, Path("limits.zqv").c_str()), 1);
+    MOVIE_TRACK* t = Movie_TrackGet(&MovieData, 0);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->keys[0].frame, INT_MIN);
+    struct Case { int frame, cur; };
+    for (Case c : {Case{-5, 0}, Case{0, 1}, Case{1, 1}, Case{INT_MAX - 1, 1}, Case{INT_MAX, 2}}) {
+        MovieData.frame = c.frame;
+        Movie_KeyUpdate(&MovieData);
+        EXPECT_EQ(t->currentKey, c.cur) << c.frame;
+        EXPECT_GE(t->blend, 0.0f) << c.frame;
+        EXPECT_LE(t->blend, 1.0f) << c.frame;
+    }
+    MovieData.frame = 0;
+    MovieData_PlayStateSet(1);
+    Movie_FrameProcess(&MovieData);
+}
+
 TEST_F(MovieTest, PlaybackMovesTheCameraDrawsTheImageAndFiresTheSoundOnce) {
     ZQ.StudioFlag = 0;
     std::vector<uint8_t> px(40 * 20 * 4);
@@ -327,6 +353,7 @@ TEST_F(MovieTest, PlaybackMovesTheCameraDrawsTheImageAndFiresTheSoundOnce) {
     MovieData.soundCount = 2;
     std::strcpy(MovieData.soundFiles[1], "tick.wav");
     ASSERT_TRUE(Movie_Save(&MovieData, Path("play.zqv").c_str()));
+    FuzzSeedKeep(Path("play.zqv"), "zqv");
     ASSERT_EQ(MovieLoad(&MovieData, Path("play.zqv").c_str()), 1);
     ASSERT_EQ(MovieData.playState, 1);
     ASSERT_GE(Movie_TrackGet(&MovieData, 1)->handle, 0);

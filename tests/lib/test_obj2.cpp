@@ -2,6 +2,7 @@
 // deletion that moves later ids down, the key search across the motion's end, the animation step's wrap
 // and an object drawn and read back as pixels.
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/gfxx/image_file.h"
 #include "platform/win/win.h"
 #include "tests/lib/render2d_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -123,6 +125,7 @@ TEST_F(Obj2Test, SavedObjectLoadsBackEqual) {
     KeysSet(o, 2, 1, {});
     std::string path = Data() + "/round.zqa";
     ASSERT_EQ(Obj2_Save(o, path.c_str()), 1);
+    FuzzSeedKeep(path, "zqa");
 
     int id = Obj2_Load(Data().c_str(), "round.zqa");
     ASSERT_EQ(id, 1);
@@ -172,6 +175,39 @@ TEST_F(Obj2Test, SavedObjectLoadsBackEqual) {
     EXPECT_EQ(Bin_I32(&r), 11);
     EXPECT_EQ(Bin_I32(&r), 0);
     EXPECT_EQ(Obj2_Save(b, (Data() + "/no/such/x.zqa").c_str()), 0);
+}
+
+TEST_F(Obj2Test, AnObjectOfItsRootPartAloneLoadsBackAfterItsSave) {
+    // Part 0 is never stored, so such a file ends right after the part count.
+    Obj2* o = Obj2_Get(Obj2_Create());
+    ASSERT_NE(o, nullptr);
+    o->partCount = 1;
+    std::string path = Data() + "/root.zqa";
+    ASSERT_EQ(Obj2_Save(o, path.c_str()), 1);
+    int id = Obj2_Load(Data().c_str(), "root.zqa");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Obj2_Get(id)->partCount, 1);
+    // A part count of 0 is still refused.
+    std::vector<uint8_t> none;
+    ASSERT_TRUE(ZQA_Write(o, &none));
+    none[none.size() - 4] = 0;
+    FileWrite("none.zqa", none);
+    EXPECT_LT(Obj2_Load(Data().c_str(), "none.zqa"), 0);
+}
+
+TEST_F(Obj2Test, KeyColoursFromTheFileBlendWithoutOverflow) {
+    // A fuzzing find: colour keys far apart, whose curve between them passes what an int holds.
+    std::filesystem::copy_file(std::string(std::getenv("ZQ_FIXTURES")) + "/zqa/colour_curve_past_int.zqa",
+                               Data() + "/curve.zqa");
+    int id = Obj2_Load(Data().c_str(), "curve.zqa");
+    ASSERT_GE(id, 0);
+    Obj2* o = Obj2_Get(id);
+    Obj2_AnimationStep();
+    Obj2_KeyUpdate(o);
+    for (int p = 0; p < o->partCount; ++p) {
+        EXPECT_GE(o->parts[p].alpha, 0);
+        EXPECT_LE(o->parts[p].alpha, 255);
+    }
 }
 
 TEST_F(Obj2Test, RefusedAndBrokenFilesFailAndKeepWhatWasLoaded) {

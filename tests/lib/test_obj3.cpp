@@ -20,6 +20,7 @@
 #include "platform/win/win.h"
 #include "tests/lib/scene3d_fixture.h"
 #include "tests/lib/zqp_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -158,6 +159,7 @@ TEST_F(Obj3Test, ZqoFileLoadsFieldByFieldAndSavesTheSameBytes) {
     EXPECT_STREQ(o->soundNames[0], "なし");
 
     ASSERT_TRUE(ZQO_Save(3, "b.zqo"));
+    FuzzSeedKeep("b.zqo", "zqo");
     EXPECT_EQ(Read("b.zqo"), s.bytes);
     // Reloading by the object's own file name (the field the load resets).
     ASSERT_TRUE(ZQO_Load(3, Obj3_Get(3)->parts[0].fileName));

@@ -8,6 +8,7 @@
 #include "lib/core/sound.h"
 #include "platform/audio/audio.h"
 #include "tests/lib/test_app.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ TEST_F(SoundTest, WaveFilesLoadOrAreRefusedWithTheLogLine) {
 
     // The project's own writer (the data folder's sounds) makes files the loader takes as they were.
     ASSERT_TRUE(Audio_WaveFileWrite((folder + "/Data/written.wav").c_str(), 2, 22050, 8, Bytes(9).data(), 9));
+    FuzzSeedKeep(folder + "/Data/written.wav", "wav");
     const WAVE_SAMPLE* s = Wave_Get(Wave_Load("written.wav"));
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->format.channels, 2);

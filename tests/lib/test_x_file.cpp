@@ -18,6 +18,7 @@
 #include "lib/model/x_file.h"
 #include "platform/gfxx/xfile.h"
 #include "tests/lib/test_app.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 void FileWrite(const std::string& path, const std::string& bytes) {
@@ -161,6 +162,7 @@ TEST_F(XFileTest, ExportedModelReadsBack) {
     std::string path = folder + "/out.x";
     ASSERT_EQ(Model3_ExportX(id, path.c_str()), 1);
 
+    FuzzSeedKeep(path, "x");
     // The file itself: one mesh of three triangles (the quad as two), nine vertices, one white material.
     XFileScene scene;
     std::string error;
@@ -229,6 +231,7 @@ TEST_F(XFileTest, ImportGroupsColoursAndFrames) {
     std::string path = folder + "/small.x";
     FileWrite(path, kTextFile);
     int id = Model3_FileLoad(-1, path.c_str());
+    FuzzSeedKeep(path, "x");
     ASSERT_GE(id, 0);
     Model3* m = Model3_Get(id);
     EXPECT_STREQ(m->path, path.c_str());
@@ -323,8 +326,10 @@ TEST_F(XFileTest, ImportCutsAtThePolygonMaximum) {
 
 TEST_F(XFileTest, CompressedFormMatchesBinary) {
     std::string bin = BinaryCube();
+    FuzzSeedWrite("x", "cube_bin.x", bin.data(), bin.size());
     for (size_t block : {size_t(32768), size_t(40)}) {   // one block, and blocks that refer back
         std::string zipped = Compress(bin, block);
+        FuzzSeedWrite("x", ("zipped" + std::to_string(block) + ".x").c_str(), zipped.data(), zipped.size());
         XFileScene a, b;
         std::string why;
         ASSERT_TRUE(XFile_Parse((const uint8_t*)bin.data(), bin.size(), &a, &why)) << why;

@@ -14,6 +14,7 @@
 #include "lib/model/zqp_file.h"
 #include "platform/win/win.h"
 #include "tests/lib/test_app.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ TEST_F(ZqmTest, SaveThenLoadRestoresTheMotionListAndSoundNames) {
     std::strcpy(src->soundNames[2], "剣");
     std::string path = Path("list.zqm");
     ASSERT_EQ(ZQM_Save(src->id, path.c_str()), 1);
+    FuzzSeedKeep(path, "zqm");
 
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(Bin_FileRead(path.c_str(), &bytes));

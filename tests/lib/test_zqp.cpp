@@ -19,6 +19,7 @@
 #include "lib/model/zqp_file.h"
 #include "platform/win/win.h"
 #include "tests/lib/zqp_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 
@@ -500,17 +501,13 @@ TEST_F(ZqpTest, BadFilesFailTheLoadAndLeaveEveryModelAsItWas) {
 }
 
 TEST_F(ZqpTest, FuzzSeedsAreWritten) {
-    // The fuzz target's seed corpus: one file of each version, in ZQ_FUZZ_SEEDS or fuzz_seeds/zqp.
-    const char* env = std::getenv("ZQ_FUZZ_SEEDS");
-    std::string out = env ? env : "fuzz_seeds/zqp";
-    std::error_code ec;
-    std::filesystem::create_directories(out, ec);
+    // The fuzz target's seed corpus: one file of each version.
     int src = zqpfix::SampleModelMake();
     Model3_GroupGeometryBuild(Model3_Get(src));
     for (int v : {2004002, 2005000, 2006000, 2008000, 2009000, 2020000}) {
         auto bytes = zqpfix::Write(*Model3_Get(src), v);
         EXPECT_GT(bytes.size(), 60u);
-        zqpfix::FileWrite(out + "/seed_" + std::to_string(v) + ".zqp", bytes);
+        FuzzSeedWrite("zqp", ("seed_" + std::to_string(v) + ".zqp").c_str(), bytes.data(), bytes.size());
     }
 }
 

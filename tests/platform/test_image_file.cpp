@@ -1,7 +1,9 @@
-// Image decoding refuses binary PGM/PPM files shorter than their header says (found by fuzzing: the
-// decoder reads the pixels without looking at the end of the buffer) and still reads whole ones.
+// Image decoding refuses binary PGM/PPM and uncompressed BMP files shorter than their header says (found
+// by fuzzing: the decoder reads the pixels without looking at the end of the buffer, or decodes a huge
+// image of zeros from a few bytes) and still reads whole ones.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/gfxx/image_file.h"
@@ -31,5 +33,32 @@ TEST(ImageFile, ShortPortableMapsAreRefusedAndWholeOnesRead) {
     EXPECT_EQ(image.height, 1);
     EXPECT_EQ(image.bgra[2], 255);   // red, stored B, G, R, A
     EXPECT_EQ(image.bgra[4], 255);   // blue
+}
+
+std::string Le(uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s.push_back((char)(v >> (8 * i)));
+    return s;
+}
+
+// A 24-bit BMP of w x h with `pixels` bytes of pixel data after the 54-byte header.
+std::string Bmp(int32_t w, int32_t h, size_t pixels) {
+    return "BM" + Le(54 + (uint32_t)pixels, 4) + Le(0, 4) + Le(54, 4) + Le(40, 4) + Le((uint32_t)w, 4) +
+           Le((uint32_t)h, 4) + Le(1, 2) + Le(24, 2) + Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4) + Le(0, 4) +
+           std::string(pixels, '\x40');
+}
+
+TEST(ImageFile, ShortBitmapsAreRefusedAndWholeOnesRead) {
+    GfxxImage image;
+    // The fuzzer's input: 54 bytes announcing 13832 x 3336 pixels.
+    const std::string found("BM\xf6\0\0\0\0\0\0\x006\0\0\0(\0\0\0\x08\x36\0\0\x08\x0d\0\0\x01\0\x18\0\0\0\0\0"
+                            "\xff\xff\xff\xff\xff\xff\xff\x63\0\0\x08\x0d\0\0\x01\x42\x4d\xff\xff\xf6", 54);
+    EXPECT_FALSE(Decode(found, &image));
+    EXPECT_FALSE(Decode(Bmp(4, 4, 4 * 12 - 1), &image));   // a byte short of four padded rows of 12
+    EXPECT_FALSE(Decode(Bmp(3, 2, 23), &image));           // rows of 9 bytes padded to 12
+    ASSERT_TRUE(Decode(Bmp(3, 2, 24), &image));
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 2);
+    ASSERT_TRUE(Decode(Bmp(4, 4, 48), &image));
 }
 }  // namespace

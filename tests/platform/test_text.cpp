@@ -3,8 +3,13 @@
 // on, and output that does not fit is cut at a character boundary.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -125,6 +130,41 @@ TEST(Cp932, OutputThatDoesNotFitIsCutAtACharacterBoundary) {
     std::string back = ToCp932("表示表示", &whole, 4);   // room for one two-byte character and a half
     EXPECT_FALSE(whole);
     EXPECT_EQ(back, "\x95\x5C");
+}
+
+// Saves go through a temporary file: a link is saved through to its target, permissions stay, a failed
+// save leaves the old file; whole-file reads refuse what is no regular file.
+TEST(TextFiles, SavesKeepLinksAndPermissionsAndReadsTakeRegularFilesOnly) {
+    char tmpl[] = "/tmp/zqtext_XXXXXX";
+    std::string dir = mkdtemp(tmpl);
+    std::string target = dir + "/real.dat", link = dir + "/link.dat";
+    ASSERT_TRUE(Text_FileWriteAtomic(target.c_str(), "old", 3));
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("real.dat", link.c_str()), 0);
+    ASSERT_TRUE(Text_FileWriteAtomic(link.c_str(), "newer", 5));
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(Text_FileReadAll(target.c_str(), &got));
+    EXPECT_EQ(std::string(got.begin(), got.end()), "newer");
+    // A new file gets the usual permissions; no temporary file is left beside either.
+    std::string fresh = dir + "/fresh.dat";
+    ASSERT_TRUE(Text_FileWriteAtomic(fresh.c_str(), "x", 1));
+    mode_t mask = umask(0);
+    umask(mask);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 3);
+    // A save into a missing folder fails and writes nothing.
+    EXPECT_FALSE(Text_FileWriteAtomic((dir + "/no/such.dat").c_str(), "x", 1));
+    // A folder, or a device, is no file to read whole.
+    EXPECT_FALSE(Text_FileReadAll(dir.c_str(), &got));
+    EXPECT_TRUE(got.empty());
+    EXPECT_FALSE(Text_FileReadAll("/dev/zero", &got));
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The game data generator run twice gives the same bytes; the game on a damaged copy of the set logs
-// each damaged file it meets, keeps running and exits 0, and model_check refuses the damaged models
+// each damaged file it meets, keeps running and exits 0, and content_check refuses the damaged models
 // without crashing.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -83,7 +83,7 @@ TEST(GameDataGenerator, TheGameOnTheDamagedSetLogsEachFileAndRunsOn) {
     for (const char* name : damaged) EXPECT_NE(log.find(name), std::string::npos) << name << " was not logged";
 
     std::string out = (dir.path / "check.txt").string();
-    EXPECT_EQ(Shell("'" + Bin() + "/model_check' '" + (dir.path / "Data" / "Vantelmoride").string() + "' > '" + out + "' 2>&1"), 0);
+    EXPECT_EQ(Shell("'" + Bin() + "/content_check' '" + (dir.path / "Data" / "Vantelmoride").string() + "' > '" + out + "' 2>&1"), 0);
     std::string check = Read(out);
     const char* refused[] = {"Object/岩.ZQP\trefused", "ヒロイン/Heroine.ZQP\trefused", "兵士/Soldier.ZQP\trefused"};
     for (const char* r : refused) EXPECT_NE(check.find(r), std::string::npos) << r << "\n" << check;

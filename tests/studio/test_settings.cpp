@@ -9,6 +9,7 @@
 #include "lib/core/binary_io.h"
 #include "studio/shell/settings.h"
 #include "tests/studio/studio_fixture.h"
+#include "tests/support/fuzz_seeds.h"
 
 namespace {
 int32_t I32At(const std::vector<uint8_t>& b, size_t at) {
@@ -79,6 +80,7 @@ TEST_F(SettingsTest, SaveAndLoadRoundTrip) {
     ASSERT_EQ(Settings_Save(), 1);
     std::vector<uint8_t> saved;
     Settings_Encode(&saved);
+    FuzzSeedWrite("settings", "ZQ_Studio.dat", saved.data(), saved.size());
     Settings_Defaults();
     EditedViewOnly = 0;
     std::memset(ProgramSourceFile, 0, sizeof ProgramSourceFile);

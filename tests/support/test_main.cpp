@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
     setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1", 0);
     setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 0);
     setenv("ZQ_SHARED", ZQ_SOURCE_DIR "/../shared", 0);
+    // Inputs kept from fuzzing and real files, one folder per format.
+    setenv("ZQ_FIXTURES", ZQ_SOURCE_DIR "/tests/fixtures", 0);
     {
         // The folder of the test binary holds the programs and their Data folder.
         char exe[4096];
