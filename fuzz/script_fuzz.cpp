@@ -13,12 +13,6 @@
 #include "studio/scene_edit/script_compiler.h"
 #include "studio/scene_edit/script_runtime.h"
 
-const char* AppTitle = "script_fuzz";
-void Library::App_Frame() {}
-void Library::App_SceneDraw() {}
-void Library::App_OverlayDraw() {}
-int App_WndMsg(WinHandle, unsigned, WinParam, WinLong) { return 0; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SCRIPT_PROGRAM* program = Script_Create();
     char error[256];
