@@ -334,7 +334,8 @@ TEST(GameData, ACharacterWhoseModelFailsToLoadForgetsTheFreedRecord) {
     EXPECT_EQ(Model3_Get(id), nullptr);
     World_CharaUpdate(c);
     EXPECT_EQ(c->model, nullptr);
-    EXPECT_EQ(c->hp, c->maxHp);
+    // A foe that can never act is counted as down, so it does not keep the stage from being cleared.
+    EXPECT_EQ(c->hp, c->team == 1 ? c->maxHp : 0);
     shotfix::PoolsClear();
     std::memcpy(ZQ.DataFolder, saved, sizeof saved);
     std::filesystem::remove_all(root);
