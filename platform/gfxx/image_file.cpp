@@ -309,9 +309,11 @@ bool BmpWhole(const uint8_t* d, size_t size) {
         w = (int32_t)u32(18), h = (int32_t)u32(22), bits = u16(28), compression = u32(30);
     }
     if (h < 0) h = -h;
+    // Sides past what is decoded at all, and bit depths past 32, are refused before any product is taken.
+    if (w < 1 || h < 1 || w > kGfxxImageMaxSide || h > kGfxxImageMaxSide || bits > 32) return false;
     if (compression != 0 && compression != 3 && compression != 6) return true;   // packed rows: not bounded here
     int64_t stride = (w * bits + 31) / 32 * 4;
-    return w > 0 && h > 0 && (int64_t)size >= (int64_t)offset + stride * h;
+    return (int64_t)size >= (int64_t)offset + stride * h;
 }
 
 int PowerOfTwoAtLeast(int v) {

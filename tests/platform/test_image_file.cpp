@@ -54,6 +54,10 @@ TEST(ImageFile, ShortBitmapsAreRefusedAndWholeOnesRead) {
     const std::string found("BM\xf6\0\0\0\0\0\0\x006\0\0\0(\0\0\0\x08\x36\0\0\x08\x0d\0\0\x01\0\x18\0\0\0\0\0"
                             "\xff\xff\xff\xff\xff\xff\xff\x63\0\0\x08\x0d\0\0\x01\x42\x4d\xff\xff\xf6", 54);
     EXPECT_FALSE(Decode(found, &image));
+    // The next one: sides and a bit depth whose row size times the height would pass 64 bits.
+    const std::string wide("BM\xf6\0\0\0\0\0\0\0\x33\0\0\0\x28\0\0\0\x08\0\0\x33\0\0\0\x28\0\0\0\x08\0\0"
+                           "\0\0\0\0\0\0\0\0", 40);
+    EXPECT_FALSE(Decode(wide, &image));
     EXPECT_FALSE(Decode(Bmp(4, 4, 4 * 12 - 1), &image));   // a byte short of four padded rows of 12
     EXPECT_FALSE(Decode(Bmp(3, 2, 23), &image));           // rows of 9 bytes padded to 12
     ASSERT_TRUE(Decode(Bmp(3, 2, 24), &image));
