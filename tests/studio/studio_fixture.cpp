@@ -1,6 +1,8 @@
 // The studio tests' fixture: recording hooks for every mode and a clean shell state.
 #include "tests/studio/studio_fixture.h"
 
+#include "tests/support/library_session.h"
+
 #include <unistd.h>
 
 #include <cstring>
@@ -111,19 +113,7 @@ void StudioLibTest::SetUp() {
 }
 
 void StudioLibTest::TearDown() {
-    if (WinHandle w = Win_MainWindow()) Win_MessageSend(w, WM_CLOSE, 0, 0);
-    WinMsg m;
-    while (Win_MessagePeek(&m, true)) {}
-    Sound_End();
-    Model3_AllRelease();
-    Plat_ClockReplace(nullptr);
-    Lib_TestReset();
-    LibInit_TestReset();
-    LogWin_TestReset();
-    Light_TestReset();
-    Win_Reset();
-    Win_ScreenSizeOverride(0, 0);
-    Win_ProgramPathOverride(nullptr);
+    LibrarySessionEnd();
     std::filesystem::remove_all(folder);
     StudioTest::TearDown();
 }
