@@ -164,8 +164,12 @@ void EditProgram_Enter() {
     v.centreY = -60;
     Movie_Clear(&MovieData);
     if (!EditProgram_SourceDialog()) {
+        // Along the right edge of the screen, or of the main window where that is smaller (a window that
+        // is not maximised would otherwise hide the dialog past its edge).
         int sw = 0, sh = 0;
         Win_ScreenSizeGet(&sw, &sh);
+        if (WindowWidthGet() > 0 && WindowWidthGet() < sw) sw = WindowWidthGet();
+        if (WindowHeightGet() > 0 && WindowHeightGet() < sh) sh = WindowHeightGet();
         WinHandle dialog = ToolWindow_Open(&SourceWindow(), StudioRes_Dialog("53"), SourceEditDlgProc, false);
         if (dialog) Win_WindowMove(dialog, sw - 400, 47, 400, sh - 66, true);
     }

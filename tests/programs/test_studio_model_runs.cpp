@@ -69,3 +69,30 @@ TEST(StudioModelRun, AnXFileOpensLitSavesAsZqpAndReopensInTheModelMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Program mode reached by the selector's message (its box stays disabled): a Shift-JIS source with CR LF
+// line ends chosen through the menu, run with F5 (it writes "Program.ZQS" beside the source and draws its
+// text) and stopped with F6.
+TEST(StudioProgramRun, ASourceIsChosenRunAndStopped) {
+    std::string folder = TempPath("program");
+    std::filesystem::create_directories(folder);
+    FileWrite(folder + "/main.txt", "Var n\r\n*L\r\nn = n + 1\r\nFont 400 300 \x83\x65\x83\x58\x83\x67\r\nScreenDraw\r\nGo *L\r\n");
+    std::string shot = folder + "/run.bmp", trace;
+    std::string script = "2 post EDIT_DLG 1106\n5 answer " + folder + "/main.txt\n6 command 52\n"
+                         "10 key down F5\n11 key up F5\n30 shot " + shot + "\n32 key down F6\n33 key up F6\n40 end\n";
+    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    EXPECT_NE(trace.find("mode 26 sub-mode 26"), std::string::npos) << trace;
+    std::string zqs = FileRead(folder + "/Program.ZQS");
+    ASSERT_GE(zqs.size(), 16u);
+    EXPECT_EQ(zqs.substr(0, 4), "ZQS ");
+    // One variable "n", one function with six commands; the Font text keeps the source's own bytes.
+    EXPECT_NE(zqs.find("\x83\x65\x83\x58\x83\x67"), std::string::npos);
+    Bmp bmp;
+    ASSERT_TRUE(BmpRead(shot, &bmp));
+    EXPECT_GT(LightPixels(bmp, 380, 280, 500, 330), 20);   // the text the program draws
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
