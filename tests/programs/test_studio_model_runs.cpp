@@ -96,3 +96,27 @@ TEST(StudioProgramRun, ASourceIsChosenRunAndStopped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model file dropped on the preview loads as the menu would; レンダリング writes the view as a BMP file
+// named from the dialog's field into the program folder.
+TEST(StudioModelRun, ADroppedModelLoadsAndTheRenderDialogWritesTheView) {
+    std::string teapot = Teapot();
+    if (!std::filesystem::exists(teapot)) GTEST_SKIP() << "no corpus at " << teapot;
+    std::string name = "zq_render_" + std::to_string(getpid());
+    std::string bmpPath = Bin() + "/" + name + ".BMP", trace;
+    std::remove(bmpPath.c_str());
+    std::string script = "2 drop " + teapot + "\n5 command 40061\n8 text PREVIEW_RENDER_DLG 1320 " + name +
+                         "\n9 click PREVIEW_RENDER_DLG 1318\n15 end\n";
+    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    EXPECT_NE(trace.find("teapot.x\" vertices 1177 polygons 2256"), std::string::npos) << trace;
+    Bmp bmp;
+    ASSERT_TRUE(BmpRead(bmpPath, &bmp));
+    EXPECT_EQ(bmp.width, 1280);
+    EXPECT_EQ(bmp.height, 720);
+    EXPECT_EQ(bmp.bits, 24);
+    std::remove(bmpPath.c_str());
+}
+
+}  // namespace
