@@ -311,7 +311,9 @@ bool BmpWhole(const uint8_t* d, size_t size) {
     if (h < 0) h = -h;
     // Sides past what is decoded at all, and bit depths past 32, are refused before any product is taken.
     if (w < 1 || h < 1 || w > kGfxxImageMaxSide || h > kGfxxImageMaxSide || bits > 32) return false;
-    if (compression != 0 && compression != 3 && compression != 6) return true;   // packed rows: not bounded here
+    if (compression == 1 || compression == 2) return true;   // run-length rows: not bounded here
+    // Any other code is no BMP compression; the decoder would take it as plain rows of the full size.
+    if (compression != 0 && compression != 3 && compression != 6) return false;
     int64_t stride = (w * bits + 31) / 32 * 4;
     return (int64_t)size >= (int64_t)offset + stride * h;
 }

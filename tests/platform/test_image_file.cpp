@@ -58,6 +58,10 @@ TEST(ImageFile, ShortBitmapsAreRefusedAndWholeOnesRead) {
     const std::string wide("BM\xf6\0\0\0\0\0\0\0\x33\0\0\0\x28\0\0\0\x08\0\0\x33\0\0\0\x28\0\0\0\x08\0\0"
                            "\0\0\0\0\0\0\0\0", 40);
     EXPECT_FALSE(Decode(wide, &image));
+    // And one whose compression field holds no BMP compression at all (the decoder took it as plain rows).
+    std::string unknown = found;
+    unknown[30] = unknown[31] = unknown[32] = unknown[33] = '\xbf';
+    EXPECT_FALSE(Decode(unknown, &image));
     EXPECT_FALSE(Decode(Bmp(4, 4, 4 * 12 - 1), &image));   // a byte short of four padded rows of 12
     EXPECT_FALSE(Decode(Bmp(3, 2, 23), &image));           // rows of 9 bytes padded to 12
     ASSERT_TRUE(Decode(Bmp(3, 2, 24), &image));
