@@ -53,11 +53,13 @@ TEST(StudioModelRun, AnXFileOpensLitSavesAsZqpAndReopensInTheModelMode) {
         for (int x = 560; x < 720; x++) bright += bmp.At(x, y)[1] > 150 ? 1 : 0;
     EXPECT_GT(bright, 160 * 120 / 2);
 
-    // The saved file on the command line: the 3D model mode; saved at once, then after a new model, an
-    // undo and a redo, it gives the same bytes both times.
+    // The saved file on the command line: the 3D model mode; saved at once, then after a layer switch and
+    // back, a new model, an undo and a redo, it gives the same bytes both times.
     std::string third = TempPath("teapot3.ZQP"), fourth = TempPath("teapot4.ZQP");
+    // Layer 4 (slots 1 to 3 made on the way, each with its first step) and back to layer 1 on the way.
     script = "3 answer " + third + "\n4 command 40024\n"
-             "6 command 40055\n8 key down U\n9 key up U\n12 key down I\n13 key up I\n"
+             "5 click LAYER_DLG 1345\n6 click LAYER_DLG 1342\n"
+             "7 command 40055\n8 key down U\n9 key up U\n12 key down I\n13 key up I\n"
              "20 answer " + fourth + "\n21 command 40024\n30 end\n";
     ASSERT_EQ(ScriptRun(script, &trace, "'" + first + "'"), 0) << trace;
     EXPECT_NE(trace.find("mode 12 sub-mode 15"), std::string::npos) << trace;
