@@ -12,7 +12,6 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
 #include "lib/model/model3.h"
 #include "lib/render/hlsl.h"
 #include "lib/render/light.h"

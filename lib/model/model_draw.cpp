@@ -7,7 +7,7 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/render/render_frame.h"
 #include "lib/model/bump.h"
 #include "lib/model/displacement.h"
 #include "lib/model/draw_data.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "lib/core/camera.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
 #include "lib/model/draw_data.h"
 #include "lib/model/skinning.h"
 #include "lib/scene/chara.h"

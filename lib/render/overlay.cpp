@@ -6,7 +6,11 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/scene/model2.h"
+#include "lib/scene/movie.h"
+#include "lib/scene/obj2.h"
+#include "lib/scene/effect_instance.h"
+#include "lib/scene/particle.h"
 #include "lib/render/light.h"
 #include "lib/render/primitives.h"
 #include "lib/render/text.h"

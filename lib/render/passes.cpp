@@ -9,7 +9,7 @@
 #include "lib/core/camera.h"
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/model/obj3_draw.h"
 #include "lib/model/model3.h"
 #include "lib/model/model_draw.h"
 #include "lib/render/primitives.h"

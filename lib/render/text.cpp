@@ -9,7 +9,7 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/scene/movie.h"
 #include "lib/render/primitives.h"
 #include "platform/gfxx/font.h"
 #include "platform/text/text.h"

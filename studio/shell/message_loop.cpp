@@ -7,7 +7,7 @@
 #include <strings.h>
 
 #include "lib/core/run.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
 #include "lib/model/model3.h"
 #include "lib/model/npatch.h"
 #include "lib/render/light.h"

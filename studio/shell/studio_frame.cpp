@@ -6,7 +6,7 @@
 #include <strings.h>
 
 #include "lib/core/camera.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 #include "lib/model/obj3.h"

@@ -14,6 +14,7 @@
 #include "lib/model/zqp_file.h"
 #include "lib/render/hlsl.h"
 #include "lib/render/light.h"
+#include "lib/model/skinning.h"
 #include "platform/gfxx/image_file.h"
 #include "tests/lib/scene3d_fixture.h"
 #include "tools/bump_ground_data.h"
