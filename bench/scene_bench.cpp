@@ -21,7 +21,7 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/model/draw_data.h"
 #include "lib/model/model3.h"
 #include "lib/model/zqp_file.h"

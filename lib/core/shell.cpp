@@ -9,8 +9,8 @@
 #include "lib/core/media.h"
 #include "lib/render/hlsl.h"
 #include "lib/render/render_frame.h"
-#include "lib/render/render_target.h"
-#include "lib/render/text.h"
+#include "lib/draw/render_target.h"
+#include "lib/draw/text.h"
 #include "lib/core/camera.h"
 #include "platform/win/clock.h"
 

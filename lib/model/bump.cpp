@@ -14,7 +14,7 @@
 #include "lib/core/shell.h"
 #include "lib/model/model3.h"
 #include "lib/render/hlsl.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/render_frame.h"
 #include "platform/gfx/transform.h"
 #include "platform/gfxx/image_file.h"

@@ -18,7 +18,7 @@
 #include "lib/core/loader.h"
 #include "lib/core/paths.h"
 #include "lib/core/library.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 #include "lib/model/motion.h"
 #include "lib/model/skinning.h"
 #include "lib/model/dxf_file.h"

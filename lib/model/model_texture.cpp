@@ -10,7 +10,7 @@
 
 #include "lib/core/shell.h"
 #include "lib/core/library.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 #include "lib/model/skinning.h"
 #include "lib/core/texture_file.h"
 #include "lib/model/model3.h"

@@ -10,7 +10,7 @@
 
 #include "lib/core/camera.h"
 #include "lib/core/library.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 #include "lib/model/draw_data.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "lib/core/binary_io.h"
 #include "lib/core/loader.h"
 #include "lib/core/library.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 #include "lib/model/motion.h"
 #include "lib/model/model3.h"
 #include "lib/model/model_texture.h"

@@ -11,9 +11,9 @@
 #include "lib/scene/obj2.h"
 #include "lib/scene/effect_instance.h"
 #include "lib/scene/particle.h"
-#include "lib/render/light.h"
-#include "lib/render/primitives.h"
-#include "lib/render/text.h"
+#include "lib/draw/light.h"
+#include "lib/draw/primitives.h"
+#include "lib/draw/text.h"
 #include "platform/gfx/fixed.h"
 
 // ---- internal helpers ----

@@ -12,7 +12,7 @@
 #include "lib/model/obj3_draw.h"
 #include "lib/model/model3.h"
 #include "lib/model/model_draw.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 #include "lib/render/render_frame.h"
 #include "lib/scene/chara.h"
 #include "platform/gfx/fixed.h"

@@ -15,7 +15,7 @@
 #include "lib/render/passes.h"
 #include "lib/scene/effect_instance.h"
 #include "lib/model/model3.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/overlay.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/transform.h"

@@ -10,7 +10,7 @@
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 #include "lib/model/obj3.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/scene/animation.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/map3.h"

@@ -7,7 +7,7 @@
 
 #include "lib/core/shell.h"
 #include "lib/core/library.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/render_frame.h"
 #include "tests/lib/test_app.h"
 #include "tests/support/library_session.h"

@@ -13,7 +13,7 @@
 #include "lib/model/model_draw.h"
 #include "lib/model/zqp_file.h"
 #include "lib/render/hlsl.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/model/skinning.h"
 #include "platform/gfxx/image_file.h"
 #include "tests/lib/scene3d_fixture.h"

@@ -2,7 +2,7 @@
 // textures of the pass before, none for a slot of no size, and the update request of the reset path.
 #include "lib/core/shell.h"
 #include "lib/core/library.h"
-#include "lib/render/render_target.h"
+#include "lib/draw/render_target.h"
 #include "tests/lib/test_app.h"
 
 namespace {

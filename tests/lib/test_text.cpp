@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "tests/lib/render2d_fixture.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 
 namespace {
 

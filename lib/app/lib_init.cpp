@@ -15,7 +15,7 @@
 #include "lib/core/capture.h"
 #include "lib/core/music.h"
 #include "lib/core/sound.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 #include "lib/scene/movie.h"
 #include "lib/model/model_draw.h"
 #include "lib/model/npatch.h"

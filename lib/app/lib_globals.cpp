@@ -8,8 +8,8 @@
 #include "lib/core/music.h"
 #include "lib/core/sound.h"
 #include "lib/core/image_pool.h"
-#include "lib/render/primitives.h"
-#include "lib/render/render_target.h"
+#include "lib/draw/primitives.h"
+#include "lib/draw/render_target.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/model2.h"
 #include "lib/scene/movie.h"
@@ -23,10 +23,12 @@
 #include "lib/scene/layout.h"
 #include "lib/scene/map2.h"
 #include "lib/model/bump.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/render_frame.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 #include "lib/model/model3.h"
+#include "lib/model/model_load.h"
+#include "lib/model/motion.h"
 
 // ---- state, in the order static initialisation builds it ----
 BUMP_MAP BumpMap;
@@ -140,6 +142,10 @@ void LibDataFill(LIB_DATA* d) {
 LIB_DATA::LIB_DATA() {
     LibDataFill(this);
     CpuWorkers_Create();
+    // Lower layers call up through these, installed before anything can run them.
+    LibDataLoader_ModelCallsSet(Model3_FileLoadFolder, Model3_FreeReleased);
+    Model3_UpdateCallsSet(Chara_MatrixUpdateAll, Chara_BoneAttachAll);
+    Text_MovieCallsSet(MovieData_TrackCount, MovieData_MessageTrackText, MovieData_ActiveGet);
     LibDataLoader_Construct();
     // No window exists yet: these only set their flags and log nothing.
     ZQ.CPU_PossessionSet(false);

@@ -3,7 +3,7 @@
 #include "lib/core/run.h"
 #include "lib/core/shell.h"
 #include "lib/core/capture.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/scene/animation.h"
 #include "lib/scene/model2.h"
 #include "lib/scene/obj2.h"
