@@ -5,7 +5,7 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/render/render_frame.h"
+#include "lib/draw/blend.h"
 #include "platform/gfx/fixed.h"
 
 // ---- state ----
