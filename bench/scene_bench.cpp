@@ -21,7 +21,8 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/draw/light.h"
+#include "lib/model/draw_data.h"
 #include "lib/model/model3.h"
 #include "lib/model/zqp_file.h"
 #include "lib/render/hlsl.h"

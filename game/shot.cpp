@@ -14,7 +14,7 @@
 #include "lib/core/image_pool.h"
 #include "lib/core/library.h"
 #include "lib/model/model3.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/collision.h"
 #include "lib/scene/map3.h"

@@ -12,7 +12,7 @@
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
 #include "lib/model/model3.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/collision.h"
 #include "lib/scene/map3.h"

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
 #include "platform/gfx/transform.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The 2D image pool and the shared image handle table. Images are read by the texture loader from the
 // current folder and drawn through the 2D quad of the primitives (base-screen pixels, current blend
-// type). Leans on lib/core/texture_file, lib/render/primitives and the shell's device.
+// type). Leans on lib/core/texture_file, lib/draw/primitives and the shell's device.
 #include "lib/core/image_pool.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
 #include "lib/core/texture_file.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 #include "platform/gfx/fixed.h"
 #include "platform/text/text.h"
 

@@ -319,3 +319,7 @@ WinHandle LogWin_ListHandle();
 void Lib_TestReset();
 void MainLoop_TestReset();
 void LibInit_TestReset();
+
+// ---- library-wide tables made by start-up ----
+void LibTables_Make();
+void LibTables_Free();

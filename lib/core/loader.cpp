@@ -15,8 +15,6 @@
 
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
-#include "lib/model/model3.h"
-#include "lib/model/model_load.h"
 #include "platform/gfx/gfx.h"
 #include "platform/text/text.h"
 
@@ -24,6 +22,8 @@
 namespace {
 thread_local bool t_onLoaderThread = false;
 void (*g_testLoad)(const LOADER_REQUEST*) = nullptr;
+int (*g_modelFileLoad)(int, const char*, const char*) = nullptr;
+void (*g_modelFreeReleased)() = nullptr;
 bool g_testStartFail = false;
 
 // ---- internal helpers ----
@@ -54,7 +54,7 @@ void LibDataLoader_Run(LibDataLoader* l) {
             }
             if (have) {
                 if (g_testLoad) g_testLoad(&request);
-                else Model3_FileLoadFolder(request.id, request.folder, request.file);
+                else if (g_modelFileLoad) g_modelFileLoad(request.id, request.folder, request.file);
                 std::lock_guard<std::recursive_mutex> lock(LibLock);
                 if (!l->queue.empty()) {
                     l->queue.erase(l->queue.begin());
@@ -88,6 +88,11 @@ void CpuWorker_ThreadMain(CPU_WORKER* w) {
 }  // namespace
 
 // ---- the loader ----
+void LibDataLoader_ModelCallsSet(int (*fileLoad)(int, const char*, const char*), void (*freeReleased)()) {
+    g_modelFileLoad = fileLoad;
+    g_modelFreeReleased = freeReleased;
+}
+
 void LibDataLoader_Construct() {
     if (!LibData.Loader) LibData.Loader = new LibDataLoader();
     LibDataLoader* l = LibData.Loader;
@@ -169,7 +174,7 @@ void LibDataLoader_FreeDeleted() {
     LibDataLoader* l = LibData.Loader;
     std::lock_guard<std::recursive_mutex> lock(LibLock);
     if (l && !l->queue.empty()) return;
-    Model3_FreeReleased();
+    if (g_modelFreeReleased) g_modelFreeReleased();
 }
 
 void LibDataLoader_Stop() {

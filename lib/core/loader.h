@@ -44,6 +44,10 @@ struct CPU_WORKER {
 };
 
 // ---- the loader (the one object LibData.Loader) ----
+// The loader serves the model module, which sits above it: start-up installs the model's file load (run
+// on the loader thread) and its freeing of released models (run by LibDataLoader_FreeDeleted).
+void LibDataLoader_ModelCallsSet(int (*fileLoad)(int id, const char* folder, const char* file),
+                                 void (*freeReleased)());
 void LibDataLoader_Construct();            // clears the object and starts the thread
 void LibDataLoader_StartThread();
 bool LibDataLoader_Push(int id, const char* folder, const char* file);

@@ -6,7 +6,12 @@
 #include <string>
 
 #include "lib/core/library.h"
-#include "lib/core/stubs.h"
+#include "lib/core/media.h"
+#include "lib/render/hlsl.h"
+#include "lib/render/render_frame.h"
+#include "lib/draw/render_target.h"
+#include "lib/draw/text.h"
+#include "lib/core/camera.h"
 #include "platform/win/clock.h"
 
 // ---- state ----

@@ -12,10 +12,9 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
 #include "lib/model/model3.h"
 #include "lib/render/hlsl.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/render_frame.h"
 #include "platform/gfx/transform.h"
 #include "platform/gfxx/image_file.h"

@@ -8,7 +8,7 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/model/displacement.h"
 #include "lib/model/skinning.h"
 #include "lib/render/render_frame.h"
 #include "platform/gfx/fixed.h"

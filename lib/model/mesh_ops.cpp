@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "lib/core/stubs.h"
+#include "lib/model/skinning.h"
 #include "lib/model/model3.h"
 
 namespace {

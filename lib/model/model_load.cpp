@@ -17,7 +17,10 @@
 
 #include "lib/core/loader.h"
 #include "lib/core/paths.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
+#include "lib/draw/text.h"
+#include "lib/model/motion.h"
+#include "lib/model/skinning.h"
 #include "lib/model/dxf_file.h"
 #include "lib/model/lwo_file.h"
 #include "lib/model/mesh_ops.h"

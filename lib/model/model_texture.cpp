@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
+#include "lib/draw/text.h"
+#include "lib/model/skinning.h"
 #include "lib/core/texture_file.h"
 #include "lib/model/model3.h"
 #include "platform/gfx/fixed.h"

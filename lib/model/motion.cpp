@@ -8,10 +8,9 @@
 #include <cstring>
 
 #include "lib/core/camera.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
 #include "lib/model/draw_data.h"
 #include "lib/model/skinning.h"
-#include "lib/scene/chara.h"
 
 namespace {
 
@@ -329,9 +328,19 @@ void Model3_BoneOwnFrameAdvance(Model3* m) {
     }
 }
 
+namespace {
+void (*g_updateBefore)() = nullptr;
+void (*g_updateAfter)() = nullptr;
+}  // namespace
+
+void Model3_UpdateCallsSet(void (*before)(), void (*after)()) {
+    g_updateBefore = before;
+    g_updateAfter = after;
+}
+
 void Model3_Update() {
     if (ZQ.SceneHold || !ObjectUpdateEnabled()) return;
-    Chara_MatrixUpdateAll();
+    if (g_updateBefore) g_updateBefore();
     int count = Model3_Count();
     for (int id = 0; id < count; ++id) {
         Model3* m = Model3_Get(id);
@@ -362,5 +371,5 @@ void Model3_Update() {
         }
         Model3_Skin(m, id);
     }
-    Chara_BoneAttachAll();
+    if (g_updateAfter) g_updateAfter();
 }

@@ -36,3 +36,6 @@ void Model3_BoneOwnFrameAdvance(Model3* model);
 // The per-frame update: character matrices, draw-data builds, poses, blends and skinning of every ready
 // model, then bone attachments.
 void Model3_Update();
+// The characters (a layer above) move their matrices before the models' update and attach to the bones
+// after it: start-up installs both.
+void Model3_UpdateCallsSet(void (*before)(), void (*after)());

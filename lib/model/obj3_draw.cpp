@@ -14,8 +14,8 @@
 #include "lib/model/model3.h"
 #include "lib/model/model_draw.h"
 #include "lib/model/obj3.h"
-#include "lib/render/light.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/light.h"
+#include "lib/draw/primitives.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/transform.h"
 

@@ -9,7 +9,8 @@
 #include <unordered_map>
 
 #include "lib/core/camera.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
+#include "lib/draw/text.h"
 #include "lib/model/draw_data.h"
 
 namespace {

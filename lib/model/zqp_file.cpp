@@ -18,7 +18,9 @@
 
 #include "lib/core/binary_io.h"
 #include "lib/core/loader.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
+#include "lib/draw/text.h"
+#include "lib/model/motion.h"
 #include "lib/model/model3.h"
 #include "lib/model/model_texture.h"
 #include "platform/text/text.h"

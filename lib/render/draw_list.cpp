@@ -5,7 +5,8 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/draw/text.h"
+#include "lib/scene/movie.h"
 #include "lib/model/model3.h"
 #include "lib/render/render_frame.h"
 #include "lib/scene/chara.h"

@@ -15,7 +15,7 @@
 #include "lib/model/model3.h"
 #include "lib/model/model_draw.h"
 #include "lib/render/draw_list.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/render_frame.h"
 #include "lib/scene/chara.h"
 #include "platform/gfx/fixed.h"

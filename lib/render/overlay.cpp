@@ -6,10 +6,14 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
-#include "lib/render/light.h"
-#include "lib/render/primitives.h"
-#include "lib/render/text.h"
+#include "lib/scene/model2.h"
+#include "lib/scene/movie.h"
+#include "lib/scene/obj2.h"
+#include "lib/scene/effect_instance.h"
+#include "lib/scene/particle.h"
+#include "lib/draw/light.h"
+#include "lib/draw/primitives.h"
+#include "lib/draw/text.h"
 #include "platform/gfx/fixed.h"
 
 // ---- internal helpers ----

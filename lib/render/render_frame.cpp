@@ -9,9 +9,13 @@
 #include "lib/core/camera.h"
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/media.h"
+#include "lib/render/draw_list.h"
+#include "lib/render/hlsl.h"
+#include "lib/render/passes.h"
+#include "lib/scene/effect_instance.h"
 #include "lib/model/model3.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/overlay.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/transform.h"
@@ -19,7 +23,6 @@
 // ---- state ----
 namespace {
 int g_draw3D = 1;
-int g_blendType = BLEND_ALPHA;
 
 // ---- internal helpers ----
 void ViewportForMode() {
@@ -102,25 +105,6 @@ void Draw3D_Set(int on) { g_draw3D = on; }
 int Draw3D_Get() { return g_draw3D; }
 int DrawModelCount_Get() { return Renderer.DrawnModels; }
 int DrawPolyCount_Get() { return Renderer.DrawnPolygons; }
-
-void Blend_TypeSet(int type) { g_blendType = type; }
-int Blend_TypeGet() { return g_blendType; }
-
-void Blend_Apply() {
-    GfxDevice* d = Shell.device;
-    if (!d) return;
-    int op, src, dst;
-    switch (g_blendType) {
-    case BLEND_ALPHA: op = GFX_BLENDOP_ADD, src = GFX_BLEND_SRCALPHA, dst = GFX_BLEND_INVSRCALPHA; break;
-    case BLEND_ADD: op = GFX_BLENDOP_ADD, src = GFX_BLEND_SRCALPHA, dst = GFX_BLEND_ONE; break;
-    case BLEND_SUBTRACT: op = GFX_BLENDOP_REVSUBTRACT, src = GFX_BLEND_SRCALPHA, dst = GFX_BLEND_ONE; break;
-    case BLEND_ONE_ONE: op = GFX_BLENDOP_ADD, src = GFX_BLEND_ONE, dst = GFX_BLEND_ONE; break;
-    default: return;
-    }
-    Gfx_RenderStateSet(d, GFX_RS_BLENDOP, (uint32_t)op);
-    Gfx_RenderStateSet(d, GFX_RS_SRCBLEND, (uint32_t)src);
-    Gfx_RenderStateSet(d, GFX_RS_DESTBLEND, (uint32_t)dst);
-}
 
 void FillMode_Apply(int type) {
     GfxDevice* d = Shell.device;
@@ -246,7 +230,7 @@ void Render_Frame() {
 
 void Render_TestReset() {
     g_draw3D = 1;
-    g_blendType = BLEND_ALPHA;
+    Blend_TestReset();
     Renderer.PassMode = 0;
     Renderer.DrawnModels = Renderer.DrawnPolygons = 0;
     Render_ListReset();

@@ -3,6 +3,7 @@
 #pragma once
 #include <vector>
 
+#include "lib/draw/blend.h"
 #include "platform/gfxx/math.h"
 
 // ---- types ----
@@ -33,8 +34,6 @@ struct RENDERER {
 
 extern RENDERER Renderer;
 
-// Blend types shared by model groups, effect keys, images and particles.
-enum { BLEND_ALPHA = 0, BLEND_ADD = 1, BLEND_SUBTRACT = 2, BLEND_ONE_ONE = 3 };
 
 struct Model3;
 
@@ -43,10 +42,6 @@ void Render_Frame();
 // Empties both lists; counts and capacities 0.
 void Render_ListReset();
 
-// The current blend type, and the device states for it (other types leave the device as it is).
-void Blend_TypeSet(int type);
-int Blend_TypeGet();
-void Blend_Apply();
 // 1 points, 2 wireframe (both Gouraud), 3 solid flat, 4 and 5 solid Gouraud; other values change nothing.
 void FillMode_Apply(int type);
 // Alpha test on with the group's reference when the group asks for it, else off; Reset turns it off

@@ -5,7 +5,12 @@
 
 #include "lib/core/library.h"
 #include "lib/core/media.h"
-#include "lib/core/stubs.h"
+#include "lib/scene/model2.h"
+#include "lib/scene/movie.h"
+#include "lib/scene/obj2.h"
+#include "lib/scene/effect_instance.h"
+#include "lib/scene/particle.h"
+#include "lib/model/obj3.h"
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 

@@ -12,7 +12,7 @@
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
 #include "lib/model/model3.h"
-#include "lib/render/render_frame.h"
+#include "lib/draw/blend.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/obj2.h"

@@ -14,7 +14,7 @@
 #include "lib/core/shell.h"
 #include "lib/core/texture_file.h"
 #include "platform/gfx/fixed.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 
 // ---- state ----
 // Map2Current and Map2Chips are library globals (lib_globals.cpp).

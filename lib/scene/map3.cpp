@@ -14,7 +14,6 @@
 #include "platform/text/text.h"
 #include "lib/core/library.h"
 #include "lib/core/loader.h"
-#include "lib/core/stubs.h"
 #include "lib/model/model3.h"
 #include "lib/model/model_load.h"
 #include "lib/scene/chara.h"

@@ -23,7 +23,7 @@
 #include "lib/model/model3.h"
 #include "lib/model/model_load.h"
 #include "lib/model/motion.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/effect_instance.h"

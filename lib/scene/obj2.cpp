@@ -14,7 +14,7 @@
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
 #include "lib/core/texture_file.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 #include "lib/scene/animation.h"
 #include "platform/gfx/fixed.h"
 #include "platform/text/text.h"

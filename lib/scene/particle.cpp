@@ -9,7 +9,7 @@
 #include "lib/core/image_pool.h"
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/render/render_frame.h"
+#include "lib/draw/blend.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/effect_instance.h"
 

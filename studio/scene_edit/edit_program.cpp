@@ -11,7 +11,7 @@
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
 #include "lib/model/model3.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 #include "lib/scene/animation.h"
 #include "lib/scene/movie.h"
 #include "platform/text/text.h"

@@ -14,8 +14,8 @@
 #include "lib/model/model3.h"
 #include "lib/model/model_load.h"
 #include "lib/model/motion.h"
-#include "lib/render/light.h"
-#include "lib/render/text.h"
+#include "lib/draw/light.h"
+#include "lib/draw/text.h"
 #include "lib/scene/chara.h"
 #include "platform/text/text.h"
 

@@ -7,10 +7,10 @@
 #include <strings.h>
 
 #include "lib/core/run.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
 #include "lib/model/model3.h"
 #include "lib/model/npatch.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/render_frame.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/movie.h"

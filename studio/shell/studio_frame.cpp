@@ -6,11 +6,11 @@
 #include <strings.h>
 
 #include "lib/core/camera.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 #include "lib/model/obj3.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/scene/animation.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/map3.h"

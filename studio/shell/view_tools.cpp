@@ -11,7 +11,7 @@
 #include "lib/core/camera.h"
 #include "lib/core/library.h"
 #include "lib/model/motion.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 #include "lib/scene/movie.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"

@@ -18,7 +18,7 @@
 #include "game/story.h"
 #include "game/world.h"
 #include "lib/core/library.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 #include "lib/scene/movie.h"
 #include "shot_fixture.h"
 

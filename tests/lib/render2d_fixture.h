@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
+#include "lib/draw/light.h"
+#include "lib/render/render_frame.h"
 #include "tests/lib/test_app.h"
 #include "tests/support/library_session.h"
 

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "lib/core/camera.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
+#include "lib/render/passes.h"
+#include "lib/scene/chara.h"
+#include "lib/model/draw_data.h"
 #include "lib/model/model3.h"
 #include "tests/lib/render2d_fixture.h"
 

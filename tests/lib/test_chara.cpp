@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "lib/core/camera.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
+#include "lib/scene/animation.h"
+#include "lib/scene/chara.h"
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 

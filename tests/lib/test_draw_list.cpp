@@ -2,6 +2,7 @@
 // visiting order, the skipped groups, and the character cull of the frame; and the character object
 // that places a model drawn where its position projects.
 #include "tests/lib/scene3d_fixture.h"
+#include "lib/render/draw_list.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "lib/render/hlsl.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "tests/lib/scene3d_fixture.h"
 #include "tools/hlsl_sources.h"
 

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "lib/model/model3.h"
+#include "lib/draw/primitives.h"
+#include "lib/draw/text.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/transform.h"
 #include "tests/lib/render2d_fixture.h"

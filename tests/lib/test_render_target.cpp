@@ -1,7 +1,8 @@
 // The render-target slots around device resets: made at their size, made again without leaking the
 // textures of the pass before, none for a slot of no size, and the update request of the reset path.
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/library.h"
+#include "lib/draw/render_target.h"
 #include "tests/lib/test_app.h"
 
 namespace {

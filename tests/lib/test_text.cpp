@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/lib/render2d_fixture.h"
+#include "lib/draw/text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "lib/core/shell.h"
 #include "lib/core/sound.h"
 #include "lib/model/model3.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "platform/win/clock.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gui.h"

@@ -8,7 +8,7 @@
 #include "lib/core/shell.h"
 #include "lib/core/sound.h"
 #include "lib/model/model3.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "platform/gfx/gfx.h"
 #include "platform/win/clock.h"
 #include "platform/win/win.h"

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     setenv("ZQ_SHARED", ZQ_SOURCE_DIR "/../shared", 0);
     // Inputs kept from fuzzing and real files, one folder per format.
     setenv("ZQ_FIXTURES", ZQ_SOURCE_DIR "/tests/fixtures", 0);
+    // The source tree itself, for checks that read the code (the library's layers).
+    setenv("ZQ_SOURCE", ZQ_SOURCE_DIR, 0);
     {
         // The folder of the test binary holds the programs and their Data folder.
         char exe[4096];

@@ -1,7 +1,7 @@
 // The scene light, the ambient colour, the shadow light's target and the screen brightness: values the
 // programs set and the renderer reads when it sets up a frame. Leans on the library object, the shell's
 // device and the fixed-function device states.
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"

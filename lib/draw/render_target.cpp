@@ -1,6 +1,6 @@
 // Render-target texture slots around device resets. Leans on the shell's device and the device's
 // render-target textures.
-#include "lib/render/render_target.h"
+#include "lib/draw/render_target.h"
 
 #include "lib/core/shell.h"
 

@@ -5,11 +5,30 @@
 #include "lib/core/library.h"
 #include "lib/core/loader.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/music.h"
+#include "lib/core/sound.h"
+#include "lib/core/image_pool.h"
+#include "lib/draw/primitives.h"
+#include "lib/draw/render_target.h"
+#include "lib/scene/chara.h"
+#include "lib/scene/model2.h"
+#include "lib/scene/movie.h"
+#include "lib/scene/obj2.h"
+#include "lib/scene/map3.h"
+#include "lib/scene/mapdata.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
+#include "lib/model/npatch.h"
+#include "lib/model/obj3.h"
+#include "lib/scene/layout.h"
+#include "lib/scene/map2.h"
 #include "lib/model/bump.h"
-#include "lib/render/light.h"
+#include "lib/draw/light.h"
 #include "lib/render/render_frame.h"
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
+#include "lib/model/model3.h"
+#include "lib/model/model_load.h"
+#include "lib/model/motion.h"
 
 // ---- state, in the order static initialisation builds it ----
 BUMP_MAP BumpMap;
@@ -123,6 +142,10 @@ void LibDataFill(LIB_DATA* d) {
 LIB_DATA::LIB_DATA() {
     LibDataFill(this);
     CpuWorkers_Create();
+    // Lower layers call up through these, installed before anything can run them.
+    LibDataLoader_ModelCallsSet(Model3_FileLoadFolder, Model3_FreeReleased);
+    Model3_UpdateCallsSet(Chara_MatrixUpdateAll, Chara_BoneAttachAll);
+    Text_MovieCallsSet(MovieData_TrackCount, MovieData_MessageTrackText, MovieData_ActiveGet);
     LibDataLoader_Construct();
     // No window exists yet: these only set their flags and log nothing.
     ZQ.CPU_PossessionSet(false);

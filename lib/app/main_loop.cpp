@@ -2,7 +2,13 @@
 #include "lib/core/library.h"
 #include "lib/core/run.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/capture.h"
+#include "lib/draw/light.h"
+#include "lib/scene/animation.h"
+#include "lib/scene/model2.h"
+#include "lib/scene/obj2.h"
+#include "lib/model/motion.h"
+#include "lib/model/obj3.h"
 #include "platform/win/clock.h"
 
 // ---- state ----

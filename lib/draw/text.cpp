@@ -1,7 +1,7 @@
 // The screen-text font ("ＭＳ 明朝", made again on size changes and after a device reset) and the text
 // queue drawn at the end of every overlay pass, followed by the movie's message lines. Leans on the font
 // object of platform/gfxx, the 2D scale factors of the primitives, the shell's device and the movie.
-#include "lib/render/text.h"
+#include "lib/draw/text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,8 +9,7 @@
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 #include "platform/gfxx/font.h"
 #include "platform/text/text.h"
 
@@ -33,11 +32,16 @@ void Draw(const char* text, int x, int y, uint32_t argb) {
     Gfxx_FontDrawText(g_font, text, -1, &r, GFXX_DT_LEFT | GFXX_DT_TOP | GFXX_DT_NOCLIP | GFXX_DT_NOPREFIX, argb);
 }
 
+int (*g_movieTrackCount)() = nullptr;
+const char* (*g_movieTrackText)(int) = nullptr;
+int (*g_movieActive)() = nullptr;
+
 // The movie's message lines, large and white, centred by their length in stored (Shift-JIS) bytes.
 void MovieMessagesDraw() {
     int W = Shell.windowWidth, H = Shell.windowHeight;
-    for (int t = 0; t < MovieData_TrackCount(); ++t) {
-        const char* text = MovieData_MessageTrackText(t);
+    if (!g_movieTrackCount || !g_movieTrackText) return;
+    for (int t = 0; t < g_movieTrackCount(); ++t) {
+        const char* text = g_movieTrackText(t);
         if (!text) continue;
         if (g_fontSize != 2.0f) Font_Create(2.0f);
         if (!(g_fontSize > 0) || !g_font) continue;
@@ -139,10 +143,16 @@ void Text_DrawQueued() {
         if (RenderedViewType() != 0) return;
         movieText = true;
     } else {
-        movieText = MovieData_ActiveGet() != 0;
+        movieText = g_movieActive && g_movieActive() != 0;
     }
     if (movieText) MovieMessagesDraw();
     TextQueue.clear();
+}
+
+void Text_MovieCallsSet(int (*trackCount)(), const char* (*trackText)(int), int (*active)()) {
+    g_movieTrackCount = trackCount;
+    g_movieTrackText = trackText;
+    g_movieActive = active;
 }
 
 void Text_TestReset() {

@@ -1,11 +1,11 @@
 // Immediate drawing of points, lines, boxes, triangles and quads in 2D and 3D, from user memory on the
 // device of the shell. Leans on the library object (ScreenScaling, the studio's modes and views), the
 // shell (device, window and screen sizes), the fixed-function device and the blend types.
-#include "lib/render/primitives.h"
+#include "lib/draw/primitives.h"
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/render/render_frame.h"
+#include "lib/draw/blend.h"
 #include "platform/gfx/fixed.h"
 
 // ---- state ----

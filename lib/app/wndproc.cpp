@@ -2,7 +2,7 @@
 // rule on resizing, paint, close, activation, menu-loop pause and the media loop restart.
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/media.h"
 #include "platform/win/clock.h"
 
 namespace {

@@ -35,6 +35,9 @@ void Text_ColorSet(int r, int g, int b, int a);
 void Text_Print(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Draws the queue and the movie's message lines, then empties the queue (called by the overlay pass).
 void Text_DrawQueued();
+// The movie's message lines drawn after the queue come from the scene's movie, a layer above: start-up
+// installs its track count, a track's current line (null for none) and whether a movie is loaded.
+void Text_MovieCallsSet(int (*trackCount)(), const char* (*trackText)(int track), int (*active)());
 
 // The font, the text colour and the queue back to their start (tests).
 void Text_TestReset();

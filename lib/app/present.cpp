@@ -2,7 +2,8 @@
 // edit mode, and the capture hand-off; the paint handler's present.
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/core/stubs.h"
+#include "lib/core/media.h"
+#include "lib/render/render_frame.h"
 #include "lib/core/capture.h"
 
 namespace {
