@@ -266,9 +266,13 @@ bool PnmWhole(const uint8_t* d, size_t size) {
     size_t pos = 2;
     auto skipSpace = [&] {
         for (;;) {
-            while (pos < size && (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\r' || d[pos] == '\n')) ++pos;
+            // White space and comments exactly as the decoder reads them (a comment ends at CR too), so both
+            // see the same sides: a header read otherwise let the decoder run past the pixels.
+            while (pos < size && (d[pos] == ' ' || d[pos] == '\t' || d[pos] == '\r' || d[pos] == '\n' ||
+                                  d[pos] == '\v' || d[pos] == '\f'))
+                ++pos;
             if (pos < size && d[pos] == '#') {
-                while (pos < size && d[pos] != '\n') ++pos;
+                while (pos < size && d[pos] != '\n' && d[pos] != '\r') ++pos;
                 continue;
             }
             return;

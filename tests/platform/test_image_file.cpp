@@ -48,6 +48,19 @@ std::string Bmp(int32_t w, int32_t h, size_t pixels) {
            std::string(pixels, '\x40');
 }
 
+TEST(ImageFile, ACommentEndedByACarriageReturnReadsAsTheDecoderReadsIt) {
+    GfxxImage image;
+    // The fuzzer's input: the decoder ends the comment at CR, so the sides are 1 x 663 with 16-bit samples,
+    // far more than the 68 bytes hold (it read past the buffer); a comment running to LF would say 1 x 1.
+    const std::string found("P5\t\n\n\t\t\r1\r\r\r\r\r\r\r\r\r#\r\r\r\r663\r\r\r\r663\n\n1\t\n\n\n5\n\n1\t\n\n\n"
+                            "5\n\n1\t\n\n-51S\tb\t\n  8 \n");
+    EXPECT_FALSE(Decode(found, &image));
+    // The same header with the pixels there reads.
+    ASSERT_TRUE(Decode("P5 1\r#c\r3 663\n" + std::string(6, '\x01'), &image));
+    EXPECT_EQ(image.width, 1);
+    EXPECT_EQ(image.height, 3);
+}
+
 TEST(ImageFile, ShortBitmapsAreRefusedAndWholeOnesRead) {
     GfxxImage image;
     // The fuzzer's input: 54 bytes announcing 13832 x 3336 pixels.
