@@ -204,7 +204,7 @@ void Undo_StepTo(int index) {
     Studio_RefreshAfterChange();
 }
 
-WinLong UndoDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam) {
+WinLong UndoDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
     TOOL_WINDOW* record = &Studio.modeTools[ZQ.EditSubMode][0];
     bool fill = ToolWindow_Message(record, dialog, message);
     Studio_CurrentUpdate();
@@ -219,6 +219,5 @@ WinLong UndoDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong
     }
     if (id == kUndoButtonUndo) Undo_Undo(CurrentModelSlot);
     else if (id == kUndoButtonRedo) Undo_Redo(CurrentModelSlot);
-    (void)lParam;
     return 1;
 }
