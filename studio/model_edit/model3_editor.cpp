@@ -1,12 +1,14 @@
 // The 3D model editor's frame: the sub-mode selector `MODEL_3D_DLG`, entering and leaving a sub-mode with
-// the tool windows the sub-modes share (the layers of the modelling sub-mode, the undo history), the
-// per-frame step and the scene draw. The sub-modes' own tools come with their editors.
+// the tool windows the sub-modes share (the layers of the modelling sub-mode, the bone list, the group
+// window, the undo history), the per-frame step, the scene draw, and the routing of every shell event to
+// the handler of the current sub-mode.
 // Leans on the model slots, the undo history, the shell's views, tool windows and the studio resources.
 #include <cstdio>
 
 #include "lib/core/library.h"
 #include "lib/render/render_frame.h"
 #include "studio/model_edit/model3_slots.h"
+#include "studio/model_edit/model3_submodes.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
@@ -77,6 +79,15 @@ void Model3Edit_Enter() {
     Model3DDlgWindow.refresh = 1;
     ZQ.RenderKind = sub == 13 ? 4 : 5;
     Mode_MenuSet(StudioRes_ModeMenu(12, sub));
+    switch (sub) {
+    case 13: Model3Edit_Object_Enter(); break;
+    case 15: Model3Edit_Modeling_Enter(); break;
+    case 16: Model3Edit_Texture_Enter(); break;
+    case 17: Edit3D_Bone_Enter(); break;
+    case 18: Model3Edit_Weight_Enter(); break;
+    case 19: Model3Edit_Motion_Enter(); break;
+    default: break;
+    }
     if (sub == 15) {
         // The layers belong to the modelling sub-mode, which always starts on the first slot.
         CurrentModelSlot = 0;
@@ -84,6 +95,8 @@ void Model3Edit_Enter() {
         FrameWindowOpen(&LayerDlgWindow, "LAYER_DLG", LayerDlgProc, WindowWidthGet() - 300, 4, 196, 55);
         LayerDlgWindow.refresh = 1;
     }
+    if (sub == 17 || sub == 18) Model3Edit_BoneListOpen();
+    if (sub >= 15 && sub <= 18 && sub != 17) Model3Edit_GroupDlgOpen();
     if (UsesUndo(sub)) {
         TOOL_WINDOW& undo = UndoWindow();
         if (!Win_WindowExists(undo.window)) {
@@ -103,8 +116,20 @@ void Model3Edit_Leave() {
     int sub = ZQ.EditSubMode;
     if (SlotChara) Chara_VisibleSet(SlotChara, 0);
     ToolWindow_Close(&Model3DDlgWindow);
+    switch (sub) {
+    case 13: Model3Edit_Object_Leave(); break;
+    case 15: Model3Edit_Modeling_Leave(); break;
+    case 16: Model3Edit_Texture_Leave(); break;
+    case 17: Edit3D_Bone_Leave(); break;
+    case 18: Model3Edit_Weight_Leave(); break;
+    case 19: Model3Edit_Motion_Leave(); break;
+    default: break;
+    }
+    Model3Edit_PaintDlgClose();
     if (sub == 15 && CurrentModelSlot != 0) Edit3D_SelectModelSlot(0);
     ToolWindow_Close(&LayerDlgWindow);
+    Model3Edit_GroupDlgClose();
+    Model3Edit_BoneListClose();
     if (UsesUndo(sub)) {
         ToolWindow_Close(&UndoWindow());
         UndoListBox = nullptr;
@@ -115,6 +140,15 @@ void Model3Edit_Leave() {
 
 void Model3Edit_Update() {
     ZQ.BackColorSet(128, 128, 128);
+    switch (ZQ.EditSubMode) {
+    case 13: Model3Edit_Object_Frame(); break;
+    case 15: Model3Edit_Modeling_Frame(); break;
+    case 16: Model3Edit_Texture_Frame(); break;
+    case 17: Edit3D_Bone_Frame(); break;
+    case 18: Model3Edit_Weight_Frame(); break;
+    case 19: Model3Edit_Motion_Frame(); break;
+    default: break;
+    }
     Model3* m = Model3Edit_Model;
     if (!m) return;
     for (int g = 0; g < m->groupCount && g < (int)m->groups.size(); g++)
@@ -126,6 +160,136 @@ void Model3Edit_Update() {
 }
 
 void Model3Edit_Render() {
-    if (ZQ.EditSubMode == 13) View_GroundGridDraw(CurrentView);
+    int sub = ZQ.EditSubMode;
+    if (sub == 13) View_GroundGridDraw(CurrentView);
+    else if (sub >= 15 && sub <= 19) Model3Edit_Modeling_Render();
     Gizmo_AxisDraw();
+}
+
+void Model3Edit_DrawOverlay() {
+    switch (ZQ.EditSubMode) {
+    case 13: Model3Edit_Object_Overlay(); break;
+    case 15:
+    case 16: Model3Edit_Modeling_Overlay(); break;
+    case 17: Edit3D_Bone_Draw(); break;
+    case 18: Model3Edit_Weight_Overlay(); break;
+    case 19: Model3Edit_Motion_Overlay(); break;
+    default: break;
+    }
+}
+
+void Model3Edit_KeyDown(int key) {
+    if (ZQ.EditSubMode == 13) Model3Edit_Object_KeyDown(key);
+    else if (ZQ.EditSubMode == 18) Model3Edit_Weight_KeyDown(key);
+}
+
+void Model3Edit_KeyUp(int key) {
+    switch (ZQ.EditSubMode) {
+    case 15: Model3Edit_Modeling_KeyUp(key); break;
+    case 16: Model3Edit_Texture_KeyUp(key); break;
+    case 17: Edit3D_Bone_KeyUp(key); break;
+    default: break;
+    }
+}
+
+void Model3Edit_LButtonDown(int) {
+    switch (ZQ.EditSubMode) {
+    case 13: Model3Edit_Object_LButtonDown(); break;
+    case 15: Model3Edit_Modeling_LButtonDown(); break;
+    case 16: Model3Edit_Texture_LButtonDown(); break;
+    case 17: Edit3D_Bone_LButtonDown(); break;
+    case 18: Model3Edit_Weight_LButtonDown(); break;
+    case 19: Model3Edit_Motion_LButtonDown(); break;
+    default: break;
+    }
+}
+
+void Model3Edit_LButtonUp(int) {
+    switch (ZQ.EditSubMode) {
+    case 13: Studio_RedrawAll(); break;
+    case 15: Model3Edit_Modeling_LButtonUp(); break;
+    case 17: Edit3D_Bone_LButtonUp(); break;
+    case 19: Model3Edit_Motion_LButtonUp(); break;
+    default: break;
+    }
+}
+
+void Model3Edit_MButtonDown(int) {
+    switch (ZQ.EditSubMode) {
+    case 13: Model3Edit_Object_MButtonDown(); break;
+    case 15: Model3Edit_Modeling_MButtonDown(); break;
+    case 16: Model3Edit_Texture_MButtonDown(); break;
+    case 17: Edit3D_Bone_MButtonDown(); break;
+    case 18: Model3Edit_Weight_MButtonDown(); break;
+    case 19: Model3Edit_Motion_MButtonDown(); break;
+    default: break;
+    }
+}
+
+void Model3Edit_MButtonUp(int) {
+    if (ZQ.EditSubMode == 15) Model3Edit_Modeling_FreeCreateStep();
+}
+
+void Model3Edit_MouseMove(int) {
+    switch (ZQ.EditSubMode) {
+    case 13: Model3Edit_Object_MouseMove(); break;
+    case 15: Model3Edit_Modeling_MouseMove(); break;
+    case 16: Model3Edit_Texture_MouseMove(); break;
+    case 17: Edit3D_Bone_MouseMove(); break;
+    case 18: Model3Edit_Weight_MouseMove(); break;
+    case 19: Model3Edit_Motion_MouseMove(); break;
+    default: break;
+    }
+}
+
+void Model3Edit_RButtonDown(int) {
+    switch (ZQ.EditSubMode) {
+    case 13: Model3Edit_Object_RButtonDown(); break;
+    case 15: Model3Edit_Modeling_RButtonDown(); break;
+    case 16: Model3Edit_Texture_RButtonDown(); break;
+    case 17: Edit3D_Bone_RButtonDown(); break;
+    case 18: Model3Edit_Weight_RButtonDown(); break;
+    case 19: Model3Edit_Motion_RButtonDown(); break;
+    default: break;
+    }
+}
+
+void Model3Edit_RButtonUp(int) {
+    switch (ZQ.EditSubMode) {
+    case 13: Model3Edit_Object_ItemPick(); break;
+    case 15: Model3Edit_Modeling_RButtonUp(); break;
+    case 16: Model3Edit_Texture_RButtonUp(); break;
+    case 17: Edit3D_Bone_RButtonUp(); break;
+    case 18: Model3Edit_Weight_RButtonUp(); break;
+    case 19: Model3Edit_Motion_RButtonUp(); break;
+    default: break;
+    }
+}
+
+void Model3Edit_Command(int command) {
+    if (ZQ.EditSubMode == 13) Model3Edit_Object_Command(command);
+    else if (ZQ.EditSubMode == 19) Model3Edit_Motion_Command(command);
+}
+
+void Model3Edit_ViewStep(int direction) {
+    if (ZQ.MouseLeft || ZQ.MouseRight || !CurrentView) return;
+    int mode = ZQ.EditMode;
+    if (FocusViewIndex < 0 || FocusViewIndex >= kEditViewCount) return;
+    EDIT_VIEW& v = ZQ.EditViews[mode][FocusViewIndex];
+    if (v.zoom == 0.0f) return;
+    float s = 2.0f / v.zoom;
+    // The step follows the axes the current view shows; perspective views do not step.
+    switch (CurrentView->viewType) {
+    case 1: (direction < 2 ? v.centreX : v.centreY) += (direction == 0 || direction == 3) ? -s : s; break;
+    case 2:
+        if (direction < 2) v.centreX += direction == 0 ? -s : s;
+        else v.centreZ += direction == 2 ? -s : s;
+        break;
+    case 3:
+        if (direction < 2) v.centreZ += direction == 0 ? s : -s;
+        else v.centreY += direction == 2 ? s : -s;
+        break;
+    default: return;
+    }
+    v.redraw = 1;
 }

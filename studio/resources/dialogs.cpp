@@ -75,20 +75,6 @@ const DLG_CONTROL kUndoDlg[] = {
 };
 const DLG_RESOURCE UNDO_DLG = {"UNDO_DLG", "アンドゥ＆リドゥ", 115, 267, kUndoDlg, COUNT(kUndoDlg), DLG_UNITS, nullptr};
 
-// The 2D model editor's bone list; the list, tree and parent combo are made by the editors when they open it.
-const DLG_CONTROL kBoneListDlg[] = {
-    {1097, DLGC_STATIC, "ボーンNo.", 5, 5, 80, 10, true, 0},
-    {1098, DLGC_STATIC, "バージョン", 95, 5, 90, 10, true, 0},
-    {-1, DLGC_STATIC, "X", 5, 20, 10, 10, true, 0},
-    {1108, DLGC_EDIT, "", 15, 18, 50, 12, true, 0},
-    {-1, DLGC_STATIC, "Y", 70, 20, 10, 10, true, 0},
-    {1109, DLGC_EDIT, "", 80, 18, 50, 12, true, 0},
-    {1140, DLGC_EDIT, "", 5, 34, 125, 12, true, 0},
-    {1117, DLGC_BUTTON, "決定", 135, 33, 50, 14, true, DLGS_DEFAULT},
-    {40030, DLGC_BUTTON, "追加(A)", 135, 18, 50, 14, true, 0},
-    {1135, DLGC_BUTTON, "色選択", 135, 3, 50, 14, false, 0},
-};
-const DLG_RESOURCE BONE_LIST_DLG = {"BONE_LIST_DLG", "ボーン一覧", 191, 393, kBoneListDlg, COUNT(kBoneListDlg), DLG_UNITS, nullptr};
 
 const DLG_CONTROL kLayerDlg[] = {
     {1342, DLGC_CHECK, "1", 0, 0, 14, 11, true, DLGS_PUSHLIKE},  {1343, DLGC_CHECK, "2", 15, 0, 14, 11, true, DLGS_PUSHLIKE},
@@ -100,34 +86,7 @@ const DLG_CONTROL kLayerDlg[] = {
 };
 const DLG_RESOURCE LAYER_DLG = {"LAYER_DLG", "", 148, 11, kLayerDlg, COUNT(kLayerDlg), DLG_UNITS, nullptr};
 
-// The group strip left of the list is a canvas the key-view painter draws.
-const DLG_CONTROL k3DGroupDlg[] = {
-    {1400, DLGC_CANVAS, "", 5, 5, 24, 380, true, 0},
-    {1373, DLGC_LIST, "", 30, 5, 112, 380, true, 0},
-    {-1, DLGC_STATIC, "ポリゴンも", 5, 392, 60, 10, true, 0},
-    {1395, DLGC_CHECK, "コピー", 70, 390, 35, 14, true, DLGS_PUSHLIKE},
-    {1393, DLGC_CHECK, "消去", 107, 390, 35, 14, true, DLGS_PUSHLIKE},
-    {-1, DLGC_STATIC, "グループ情報のみ", 5, 410, 60, 10, true, 0},
-    {1398, DLGC_CHECK, "コピー", 70, 408, 35, 14, true, DLGS_PUSHLIKE},
-    {1399, DLGC_CHECK, "消去", 107, 408, 35, 14, true, DLGS_PUSHLIKE},
-    {1396, DLGC_CHECK, "↑", 5, 428, 30, 14, true, DLGS_PUSHLIKE},
-    {1397, DLGC_CHECK, "↓", 40, 428, 30, 14, true, DLGS_PUSHLIKE},
-    {1381, DLGC_CHECK, "カラー", 75, 428, 67, 14, true, DLGS_PUSHLIKE},
-    {1068, DLGC_BUTTON, "鏡面", 5, 448, 67, 14, true, 0},
-    {67, DLGC_BUTTON, "決定", 75, 448, 67, 14, true, DLGS_DEFAULT},
-    {1066, DLGC_BUTTON, "閉じる", 75, 468, 67, 14, false, 0},
-};
-const DLG_RESOURCE GROUP_3D_DLG = {"3D_GROUP_DLG", "グループ", 147, 499, k3DGroupDlg, COUNT(k3DGroupDlg), DLG_UNITS, nullptr};
 
-const DLG_CONTROL k3DWeightDlg[] = {
-    {-1, DLGC_STATIC, "ボーンNo", 5, 5, 40, 10, true, 0},
-    {1126, DLGC_EDIT, "", 5, 16, 40, 12, true, DLGS_NUMBER},
-    {1127, DLGC_EDIT, "", 5, 31, 40, 12, true, DLGS_NUMBER},
-    {-1, DLGC_STATIC, "ウエイト", 5, 48, 40, 10, true, 0},
-    {1128, DLGC_EDIT, "", 5, 59, 40, 12, true, 0},
-    {1125, DLGC_BUTTON, "決定", 5, 80, 40, 14, true, DLGS_DEFAULT},
-};
-const DLG_RESOURCE WEIGHT_3D_DLG = {"3D_WEIGHT_DLG", "ウエイト", 50, 107, k3DWeightDlg, COUNT(k3DWeightDlg), DLG_UNITS, nullptr};
 
 // The model editors' sub-mode selectors, placed and sized in pixels by the editors like the mode selector.
 const DLG_CONTROL kModel3DDlg[] = {
@@ -141,16 +100,6 @@ const DLG_CONTROL kModel3DDlg[] = {
 };
 const DLG_RESOURCE MODEL_3D_DLG = {"MODEL_3D_DLG", " ３Ｄモデル", 100, 168, kModel3DDlg, COUNT(kModel3DDlg), DLG_PIXELS, nullptr};
 
-const DLG_CONTROL kModel2DDlg[] = {
-    {1478, DLGC_CHECK, "オブジェクト", 6, 4, 88, 22, true, 0},
-    {1479, DLGC_CHECK, "------------", 6, 27, 88, 22, false, 0},
-    {1480, DLGC_CHECK, "モデリング", 6, 50, 88, 22, true, 0},
-    {1481, DLGC_CHECK, "テクスチャ", 6, 73, 88, 22, true, 0},
-    {1482, DLGC_CHECK, "ボーン", 6, 96, 88, 22, true, 0},
-    {1483, DLGC_CHECK, "ウエイト", 6, 119, 88, 22, true, 0},
-    {1484, DLGC_CHECK, "モーション", 6, 142, 88, 22, true, 0},
-};
-const DLG_RESOURCE MODEL_2D_DLG = {"MODEL_2D_DLG", " ２Ｄモデル", 100, 168, kModel2DDlg, COUNT(kModel2DDlg), DLG_PIXELS, nullptr};
 
 // Program mode's source editor; the edit box is fitted to the dialog when it is sized.
 const DLG_CONTROL kProgramSourceDlg[] = {
@@ -161,18 +110,29 @@ const DLG_CONTROL kProgramSourceDlg[] = {
 const DLG_RESOURCE PROGRAM_SOURCE_DLG = {"53", "編集", 267, 400, kProgramSourceDlg, COUNT(kProgramSourceDlg), DLG_UNITS,
                                         nullptr};
 
-const DLG_RESOURCE* const kDialogs[] = {&PROGRAM_SOURCE_DLG, &EDIT_DLG,  &OPTION_DLG,    &WIN_DLG,   &SKETCH_DLG,   &PREVIEW_RENDER_DLG,
-                                        &UNDO_DLG,  &BONE_LIST_DLG, &LAYER_DLG, &GROUP_3D_DLG, &WEIGHT_3D_DLG,
-                                        &MODEL_3D_DLG, &MODEL_2D_DLG};
+const DLG_RESOURCE* const kDialogs[] = {&PROGRAM_SOURCE_DLG, &EDIT_DLG, &OPTION_DLG,   &WIN_DLG,     &SKETCH_DLG,
+                                        &PREVIEW_RENDER_DLG, &UNDO_DLG, &LAYER_DLG, &MODEL_3D_DLG};
+
+const DLG_TABLE* const kTables[] = {&StudioDialogs_Shell,      &StudioDialogs_Model3Bones, &StudioDialogs_Model3Modeling,
+                                    &StudioDialogs_Model3Object, &StudioDialogs_Model2,   &StudioDialogs_EffectMap,
+                                    &StudioDialogs_Movie,      &StudioDialogs_Scene};
 }  // namespace
 
+const DLG_TABLE StudioDialogs_Shell = {kDialogs, COUNT(kDialogs)};
+
 const DLG_RESOURCE* StudioRes_DialogAt(int index) {
-    return index >= 0 && index < COUNT(kDialogs) ? kDialogs[index] : nullptr;
+    if (index < 0) return nullptr;
+    for (const DLG_TABLE* t : kTables) {
+        if (index < t->count) return t->items[index];
+        index -= t->count;
+    }
+    return nullptr;
 }
 
 const DLG_RESOURCE* StudioRes_Dialog(const char* name) {
     if (!name) return nullptr;
-    for (const DLG_RESOURCE* d : kDialogs)
-        if (std::strcmp(d->name, name) == 0) return d;
+    for (const DLG_TABLE* t : kTables)
+        for (int i = 0; i < t->count; i++)
+            if (std::strcmp(t->items[i]->name, name) == 0) return t->items[i];
     return nullptr;
 }

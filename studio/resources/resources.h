@@ -12,3 +12,9 @@ const DLG_RESOURCE* StudioRes_DialogAt(int index);
 const MENU_RESOURCE* StudioRes_MenuAt(int index);
 // The menu an edit mode puts on the main window when it is entered (null: none).
 const MENU_RESOURCE* StudioRes_ModeMenu(int editMode, int editSubMode);
+
+// Each editor keeps its dialogs in a table of its own; the lookups above search them all.
+struct DLG_TABLE { const DLG_RESOURCE* const* items; int count; };
+extern const DLG_TABLE StudioDialogs_Shell, StudioDialogs_Model3Bones, StudioDialogs_Model3Modeling,
+    StudioDialogs_Model3Object, StudioDialogs_Model2, StudioDialogs_EffectMap, StudioDialogs_Movie,
+    StudioDialogs_Scene;

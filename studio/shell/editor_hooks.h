@@ -1,4 +1,5 @@
-// Hooks of the editors that are not written yet: each does nothing until its editor replaces it.
+// The hooks every editor gives the shell (entering, leaving, the frame, the draws, input and commands) and
+// the shell services the editors share; each editor's module defines its own.
 #pragma once
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/views.h"

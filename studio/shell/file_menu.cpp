@@ -48,9 +48,14 @@ const char kLoadAnyFilter[] =
     "\t\tX　 ( DirectX )\0*.X\0"
     "\t\tZQP ( ZQ Studio )\0*.ZQP\0";
 
-// The commands the other formats' rows answer to; their editors bring the operations.
+// The commands of the other formats' rows that no editor answered: taken, so they reach no mode.
 const int kOtherFormatCommands[] = {53, 54, 65, 66, 71, 72, 73, 74, 40025, 40026, 40033, 40034, 40065, 40066,
                                     40087, 40088, 40095, 40097, 40101, 40104, 40106};
+
+bool (*const kEditorFileCommands[])(int) = {Model3Edit_MotionFileCommand, Model3Edit_ObjectFileCommand,
+                                             Edit2D_FileCommand,           EditEffect_FileCommand,
+                                             EditMap3_FileCommand,         EditMovie_FileCommand,
+                                             EditLayout_FileCommand};
 
 Model3* CurrentModel() {
     Studio_CurrentUpdate();
@@ -178,6 +183,8 @@ bool FileMenu_CommandRun(int command) {
     case 40055: NewModel3(); return true;
     default: break;
     }
+    for (bool (*run)(int) : kEditorFileCommands)
+        if (run(command)) return true;
     for (int c : kOtherFormatCommands)
         if (c == command) return true;
     return false;
