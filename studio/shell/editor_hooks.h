@@ -156,6 +156,7 @@ void Model3Edit_Motion_Shortcut(int key);
 void Model3Edit_Motion_KeyCreate();
 void Model3Edit_Motion_ListsRefresh();
 void EditMovie_Stop();
+void EditMovie_Wheel(bool back);
 
 // Shell services of the tool-window, view, file-menu, undo and key-strip modules.
 void Undo_Undo(int slot);

@@ -178,7 +178,10 @@ void Studio_Frame() {
         }
     }
     if (ZQ.EditMode == 23 || ZQ.EditMode == 24) Animation_AdvanceAll();
-    if (ZQ.EditMode == 25) Movie_FrameProcess();
+    if (ZQ.EditMode == 25) {
+        Movie_FrameProcess();
+        if (MovieData.playState == 2) EditMovie_Stop();
+    }
     if (++g_titleCounter > 60) {
         g_titleCounter = 0;
         char title[600];

@@ -9,11 +9,13 @@
 
 #include "lib/core/image_pool.h"
 #include "lib/core/shell.h"
+#include "lib/scene/movie.h"
 #include "platform/text/text.h"
 #include "platform/win/menu.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
+#include "studio/shell/editor_hooks.h"
 #include "studio/shell/tool_windows.h"
 
 // ---- state ----
@@ -92,6 +94,9 @@ void Wheel(bool back) {
             if (reverse) in = !in;
             WheelZoom(in ? 1.2f : 0.8f);
         }
+        break;
+    case 25:
+        EditMovie_Wheel(back);
         break;
     default:
         break;   // the key steps of the keyframe editors come with those editors
@@ -201,7 +206,16 @@ void View_CameraSet(int viewIndex) {
         ZQ.CameraTargetSet(cx, cy + 10, -cz);
         break;
     default:
-        break;   // the perspective views follow the movie's camera track, which the movie step places
+        // The perspective views look through the movie's camera track at its current frame (the movie
+        // step places the camera too, but by the view it rendered last).
+        for (MOVIE_TRACK* t : MovieData.tracks) {
+            if (t->type != MOVIE_TRACK_CAMERA) continue;
+            Movie_TrackInterpolate(&MovieData, t, t->currentKey, t->blend);
+            ZQ.CameraEyeSet(t->values[MOVIE_V_X], t->values[MOVIE_V_X + 1], t->values[MOVIE_V_X + 2]);
+            ZQ.CameraTargetSet(t->values[MOVIE_V_TX], t->values[MOVIE_V_TX + 1], t->values[MOVIE_V_TX + 2]);
+            break;
+        }
+        break;
     }
 }
 
