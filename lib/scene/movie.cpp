@@ -809,7 +809,9 @@ void Movie_FrameProcess(MOVIE_DATA* movie) {
     }
     Particle_Update(1.0f);
     if (movie->playState == 1) {
-        movie->frame += ZQ.RenderKind == 11 ? ZQ.CaptureFrameStep : 1;
+        // A capture step below 1 would hold the movie on its frame (or run it backwards) for ever.
+        int step = ZQ.RenderKind == 11 && ZQ.CaptureFrameStep > 1 ? ZQ.CaptureFrameStep : 1;
+        movie->frame += step;
         if (movie->frame >= movie->endFrame) {
             ZQ.Media.Stop();
             bool chained = false;

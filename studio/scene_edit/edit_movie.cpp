@@ -261,6 +261,7 @@ MOVIE_TRACK* EditMovie_Selected() { return Movie_TrackGet(&M(), CurrentModelSlot
 void EditMovie_New() {
     Movie_New(&M());
     M().active = 1;
+    M().playState = 0;   // the library's clear leaves it "ended"; a new movie is being edited
     for (int kind : {MOVIE_TRACK_SCENE, MOVIE_TRACK_CAMERA}) {
         MOVIE_TRACK* t = Movie_TrackGet(&M(), Movie_TrackAdd(&M()));
         if (!t) continue;
@@ -604,7 +605,7 @@ bool EditMovie_RenderBmp(const char* name) {
 }
 
 bool EditMovie_RenderAvi(const char* name, int interval) {
-    if (!name || !name[0] || ZQ.RenderKind == 10 || ZQ.RenderKind == 11 || AVI_WriterGet()) return false;
+    if (!name || !name[0] || ZQ.RenderKind == 10 || ZQ.RenderKind == 11 || AVI_CaptureOpen()) return false;
     // 60 / interval frames a second: a whole rate of at least 1.
     if (interval < 1 || interval > kMovieIntervalMax) {
         ZQ.LogPrint("Movie: the frame interval %d is not between 1 and %d", interval, kMovieIntervalMax);
@@ -850,6 +851,7 @@ void FileMenu_LoadZQVName(const char* name) {
         CurrentModelSlot = 0;
         Studio_CurrentUpdate();
         M().active = 1;
+        M().playState = 0;
         M().frame = 0;
         Movie_AnimTableBuild(&M());
         EditMovie_RefreshViews();
