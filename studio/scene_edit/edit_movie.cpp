@@ -13,6 +13,7 @@
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
 #include "lib/core/shell.h"
+#include "lib/core/trace.h"
 #include "lib/draw/primitives.h"
 #include "lib/draw/text.h"
 #include "lib/render/render_frame.h"
@@ -147,6 +148,7 @@ bool PlayStart() {
     MusicPlay();
     Playing = 1;
     M().playState = 1;
+    Trace_Line("movie play frames %d to %d%s", start, end, ZQ.RenderKind == 11 ? " into an AVI" : "");
     Refresh(MOVIE_W_KEY);
     ZQ.FrameTimeReset();
     int sub = ZQ.EditSubMode;
@@ -559,6 +561,7 @@ bool EditMovie_PlayFieldsRead(int* start, int* end) {
 bool EditMovie_Play() { return PlayStart(); }
 
 void EditMovie_Stop() {
+    Trace_Line("movie stop at frame %d%s", M().frame, M().playState == 2 ? " (the end)" : "");
     PlayButtonCaption("再生(A)");
     Playing = 0;
     if (AVI_WriterGet()) AVI_RecordEnd();
@@ -566,7 +569,10 @@ void EditMovie_Stop() {
     ZQ.CaptureFrameStep = 1;
     M().playState = 0;
     if (M().musicFlag == 1) ZQ.Media.Stop();
-    if (EditMovie.savedValid) M().frame = EditMovie.savedFrame;
+    if (EditMovie.savedValid) {
+        M().frame = EditMovie.savedFrame;
+        Trace_Line("movie frame %d again", M().frame);
+    }
     EditMovie.savedValid = 0;
     Movie_KeyUpdate(&M());
     Refresh(MOVIE_W_MAIN);
