@@ -73,6 +73,15 @@ void Model3Edit_UndoStep(const char* label) {
 
 void Model3Edit_BoneListRefresh() { BoneListWindow.refresh = 1; }
 
+void Model3Edit_ScreenSize(int* width, int* height) {
+    WinRect r{};
+    if (Win_MainWindow() && Win_ClientRectGet(Win_MainWindow(), &r) && r.right > r.left && r.bottom > r.top) {
+        *width = r.right - r.left, *height = r.bottom - r.top;
+        return;
+    }
+    Win_ScreenSizeGet(width, height);
+}
+
 bool Edit3D_OrthoMap(const EDIT_VIEW* view, const Vec3& p, int* x, int* y) {
     int i = ViewIndex(view);
     if (i < 0 || view->viewType < 1 || view->viewType > 3) return false;
@@ -385,7 +394,7 @@ void Edit3D_Bone_Enter() {
     ZQ.RenderKind = 5;
     if (!Win_WindowExists(BonePolyNumWindow.window)) {
         int sw, sh;
-        Win_ScreenSizeGet(&sw, &sh);
+        Model3Edit_ScreenSize(&sw, &sh);
         WinHandle w = ToolWindow_Open(&BonePolyNumWindow, &Model3Bones_PolyNumDlg, PolyNumDlgProc_Bone, false);
         if (w) Win_WindowMove(w, sw - 172, sh - 130, 172, 111, true);
     }

@@ -12,6 +12,7 @@ extern uint8_t Edit3D_Bone_ChildrenFollow;
 extern int BoneListLastSelection;
 extern TOOL_WINDOW BonePolyNumWindow;
 extern TOOL_WINDOW Weight3DWindow;
+extern TOOL_WINDOW Motion3DWindow;   // 3D_MOTION_DLG
 
 // ---- bone list window ----
 WinLong BoneListDlgProc_3D(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam);
@@ -40,3 +41,7 @@ void Edit3D_PerspectiveMarkers();
 // ---- undo ----
 // Writes the label and records the step.
 void Model3Edit_UndoStep(const char* label);
+
+// The area tool windows are placed in: the main window's client area (every window of the layer lives
+// inside it), the screen when there is no main window.
+void Model3Edit_ScreenSize(int* width, int* height);
