@@ -19,9 +19,8 @@ const DLG_CONTROL kMovieDlg[] = {
 };
 const DLG_RESOURCE MOVIE_DLG = {"MOVIE_DLG", "ムービー", 100, 236, kMovieDlg, COUNT(kMovieDlg), DLG_PIXELS, nullptr};
 
-// The timeline canvas lies under the controls; the key strip painter draws it whole.
+// The timeline is the key strip painter's canvas, made over the whole window when it first paints.
 const DLG_CONTROL kMovieKeyDlg[] = {
-    {1400, DLGC_CANVAS, "", 0, 0, 1024, 323, true, 0},
     {1265, DLGC_SCROLLBAR, "", 64, 5, 160, 18, true, 0},
     {1212, DLGC_BUTTON, "<<<", 230, 4, 30, 20, true, 0},
     {1213, DLGC_BUTTON, "<<", 262, 4, 30, 20, true, 0},

@@ -20,11 +20,13 @@
 #include "lib/scene/chara.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/effect_instance.h"
+#include "lib/scene/map3.h"
 #include "lib/scene/model2.h"
 #include "platform/win/dialog.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/file_menu.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/views.h"
 
@@ -101,6 +103,23 @@ void Model2SlotBind(int index) {
     }
     Model2_New(index);
     Model2Active[index] = 1;
+}
+
+// The 2D model slots past slot 0 (the 2D model editor's) belong to the movie's ZQB tracks: a slot that
+// no such track drives (all of them, `all`) is freed, so nothing of an old movie is drawn on.
+void Model2SlotsTidy(bool all) {
+    for (int i = 1; i < kModel2Slots; ++i) {
+        MOVIE_TRACK* t = Movie_TrackGet(&M(), i);
+        if (all || !t || t->type != MOVIE_TRACK_MODEL2) Model2_Free(i);
+    }
+}
+
+void StageShow(uint8_t visible) {
+    if (MAP3_DATA* map = Map3_Get(M().stageMap)) {
+        if (CHARA_OBJECT* c = Chara_Get(map->collisionChara)) c->visible = visible;
+        for (const MAP3_PLACE& p : map->places)
+            if (CHARA_OBJECT* c = Chara_Get(p.chara)) c->visible = visible;
+    }
 }
 
 bool FocusOnViewOrKeyWindow(bool mainToo) {
@@ -261,6 +280,7 @@ void ZqvSave() {
 MOVIE_TRACK* EditMovie_Selected() { return Movie_TrackGet(&M(), CurrentModelSlot); }
 
 void EditMovie_New() {
+    Model2SlotsTidy(true);
     Movie_New(&M());
     M().active = 1;
     M().playState = 0;   // the library's clear leaves it "ended"; a new movie is being edited
@@ -650,6 +670,7 @@ void EditMovie_Enter() {
     ZQ.RenderKind = 8;
     CurrentModelSlot = 0;
     EditMovie.zoom = 8;
+    EditMovie.otherScale = TimelineScale;
     EditMovie.scrollX = EditMovie.scrollY = 0;
     ZQ.ScreenScaling = 0;
     int sub = ZQ.EditSubMode;
@@ -673,13 +694,25 @@ void EditMovie_Leave() {
     Playing = 0;
     for (MOVIE_TRACK* t : M().tracks)
         if (CHARA_OBJECT* c = Chara_Get(t->chara)) c->visible = 0;
+    // The other modes show nothing of the movie: its stage, its 2D models and its messages go too (the
+    // movie is made new when the mode is entered again).
+    StageShow(0);
+    Model2SlotsTidy(true);
+    M().active = 0;
     EditMovie_DialogsClose();
+    if (EditMovie.otherScale > 0) TimelineScale = EditMovie.otherScale;   // the other strips' scale again
     if (Win_MainWindow()) Win_FocusSet(Win_MainWindow());
     Model3FullArrays = 1;
 }
 
 void EditMovie_Update() {
     ZQ.BackColorSet(128, 128, 128);
+    // The key strip painter draws the movie's timeline with the key window's geometry.
+    KeyStripNameWidth = EditMovie.timelineX;
+    KeyStripTop = EditMovie.timelineTop;
+    KeyStripScrollX = EditMovie.scrollX;
+    KeyStripScrollY = EditMovie.scrollY;
+    TimelineScale = EditMovie.zoom;
     if (M().frame != EditMovie.lastFrame) {
         if (EditMovie.scrollBar) Win_MessageSend(EditMovie.scrollBar, SBM_SETPOS, (WinParam)M().frame, 1);
         EditMovie.lastFrame = M().frame;
@@ -858,6 +891,7 @@ void FileMenu_LoadZQVName(const char* name) {
         Studio_CurrentUpdate();
         M().active = 1;
         M().playState = 0;
+        Model2SlotsTidy(false);
         M().frame = 0;
         Movie_AnimTableBuild(&M());
         EditMovie_RefreshViews();

@@ -18,6 +18,7 @@ struct EDIT_MOVIE {
     int timelineX, timelineTop;   // the key window's name column width and first row
     int scrollX, scrollY;         // never above 0
     int zoom;                     // frames per 10 pixels of the timeline
+    int otherScale;               // the key strips' scale before the mode was entered
     int changed;
     int savedFrame;               // the frame to come back to when playing stops
     int savedValid;
