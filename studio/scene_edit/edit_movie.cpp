@@ -156,7 +156,8 @@ bool PlayStart() {
     PlayButtonCaption("停止(A)");
     WinHandle key = MovieWindows[MOVIE_W_KEY].window;
     if (ZQ.RenderKind != 11) M().loopSwitch = Win_WindowExists(key) ? Dlg_ItemCheckGet(key, kLoopCheck) : 0;
-    if (M().playState == 0) {
+    // The frame to come back to is the one before the first start (an AVI render keeps its own).
+    if (M().playState == 0 && !EditMovie.savedValid) {
         EditMovie.savedFrame = M().frame;
         EditMovie.savedValid = 1;
     }
@@ -264,6 +265,18 @@ void CameraMarker(float x, float y, float z) {
     line(x - h, y, z + h, x - h, y, z - h);
 }
 
+// The loader looks for the stage map beside the movie; one chosen elsewhere under the data folder is
+// found where the movie says it lies.
+void StageFromDataFolder() {
+    if (M().stageFlag != 1 || !M().stageFile[0] || Map3_Get(M().stageMap)) return;
+    std::string path = std::string(ZQ.DataFolder) + "/" + M().stageFolder + "/" + M().stageFile;
+    for (char& c : path) if (c == '\\') c = '/';
+    if (!FileExists(path.c_str())) return;
+    M().stageMap = Map3_Load(path.c_str());
+    FolderChange(M().baseFolder);
+    EditMovie_StageMark();
+}
+
 void ZqvSave() {
     const char* base = std::strrchr(M().fileName, '/');
     const char* back = std::strrchr(M().fileName, '\\');
@@ -277,6 +290,16 @@ void ZqvSave() {
 }  // namespace
 
 // ---- public functions: objects ----
+void EditMovie_StageMark() {
+    if (MAP3_DATA* map = Map3_Get(M().stageMap)) {
+        map->inUse = 1;
+        if (CHARA_OBJECT* c = Chara_Get(map->collisionChara)) c->movieFlag = 1;
+        for (const MAP3_PLACE& p : map->places)
+            if (CHARA_OBJECT* c = Chara_Get(p.chara)) c->movieFlag = 1;
+    }
+}
+
+
 MOVIE_TRACK* EditMovie_Selected() { return Movie_TrackGet(&M(), CurrentModelSlot); }
 
 void EditMovie_New() {
@@ -611,6 +634,7 @@ void EditMovie_ToolRotate() { EditMovie.tool = MOVIE_TOOL_ROTATE; Refresh(MOVIE_
 void EditMovie_ToolScale() { EditMovie.tool = MOVIE_TOOL_SCALE; Refresh(MOVIE_W_MAIN); }
 
 void EditMovie_Wheel(bool back) {
+    if (M().playState != 0) return;   // the movie step moves the frame while it plays
     int f = back ? EditMovie_NextKeyFrame(M().frame) : EditMovie_PrevKeyFrame(M().frame);
     EditMovie_FrameSet(f);
     Movie_FrameProcess(&M());
@@ -892,6 +916,7 @@ void FileMenu_LoadZQVName(const char* name) {
         M().active = 1;
         M().playState = 0;
         Model2SlotsTidy(false);
+        StageFromDataFolder();
         M().frame = 0;
         Movie_AnimTableBuild(&M());
         EditMovie_RefreshViews();

@@ -42,6 +42,8 @@ extern TOOL_WINDOW MovieWindows[MOVIE_W_COUNT];
 
 // ---- operations ----
 MOVIE_TRACK* EditMovie_Selected();
+// The stage map in use and its character objects marked as the movie's (what a track's object gets).
+void EditMovie_StageMark();
 void EditMovie_New();
 void EditMovie_AddImage();
 void EditMovie_AddZQA();

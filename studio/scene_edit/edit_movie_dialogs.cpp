@@ -516,12 +516,7 @@ void StageLoad(const std::string& name) {
     Copy(M().stageFolder, sizeof M().stageFolder, FolderUnderData());
     M().stageFlag = 1;
     M().stageMap = Map3_Load(name.c_str());
-    if (MAP3_DATA* map = Map3_Get(M().stageMap)) {
-        map->inUse = 1;
-        if (CHARA_OBJECT* c = Chara_Get(map->collisionChara)) c->movieFlag = 1;
-        for (const MAP3_PLACE& p : map->places)
-            if (CHARA_OBJECT* c = Chara_Get(p.chara)) c->movieFlag = 1;
-    }
+    EditMovie_StageMark();
 }
 
 WinLong MovieSceneDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong) {

@@ -93,7 +93,11 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     EXPECT_NE(trace.find("movie play frames 0 to 180\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("movie stop at frame 180 (the end)"), std::string::npos) << trace;
     EXPECT_NE(trace.find("movie frame 10 again"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("movie play frames 0 to 180 into an AVI"), std::string::npos) << trace;
+    size_t avi = trace.find("movie play frames 0 to 180 into an AVI");
+    EXPECT_NE(avi, std::string::npos) << trace;
+    EXPECT_NE(trace.find("movie frame 10 again", avi), std::string::npos) << trace;   // the render's end too
+    // The reloaded movie finds its stage map where it was chosen, under the data folder.
+    EXPECT_NE(trace.find("load 3D map", trace.find("load movie")), std::string::npos) << trace;
 
     // The BMP: 1280 x 720, 24-bit. The AVI at interval 2: 30 frames a second of the 180-frame movie.
     Bmp bmp;
