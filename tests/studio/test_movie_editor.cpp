@@ -283,4 +283,86 @@ TEST_F(MovieEditorTest, AZqvSavedAndLoadedSavesTheSameBytes) {
     EXPECT_FLOAT_EQ(Track(2)->keys[0].position[0], 123);
 }
 
+TEST_F(MovieEditorTest, DialogsStoreWhatTheirFieldsHold) {
+    // The image dialog: the colour changes only when all four fields hold numbers, each kept to 0..255.
+    EditMovie_Command(40105);
+    WinHandle img = MovieWindows[MOVIE_W_IMG].window;
+    ASSERT_TRUE(Win_WindowExists(img));
+    struct { const char* r; const char* a; float red, alpha; } colours[] = {{"300", "", 255, 255}, {"300", "-4", 255, 0},
+                                                                          {"12", "40", 12, 40}};
+    for (auto& c : colours) {
+        Dlg_ItemTextSet(img, 1251, c.r);
+        Dlg_ItemTextSet(img, 1252, "1");
+        Dlg_ItemTextSet(img, 1253, "2");
+        Dlg_ItemTextSet(img, 1254, c.a);
+        Dlg_ItemTextSet(img, 1353, "100.5");
+        ASSERT_TRUE(Dlg_ItemClick(img, 1357));
+        Pump();
+        EXPECT_FLOAT_EQ(Track(2)->keys[0].colour[0], c.red) << c.r << "," << c.a;
+        EXPECT_FLOAT_EQ(Track(2)->keys[0].colour[3], c.alpha) << c.r << "," << c.a;
+        EXPECT_FLOAT_EQ(Track(2)->keys[0].position[0], 100.5f);
+    }
+    // Message 0 can be a key's message, but its text is not edited; message 3 grows the table.
+    EditMovie_Command(40073);
+    WinHandle mes = MovieWindows[MOVIE_W_MES].window;
+    for (int n : {0, 3}) {
+        ASSERT_TRUE(Dlg_ItemSelect(mes, kMovieKeyListId, n));
+        Pump();
+        Dlg_ItemTextSet(mes, 1204, "台詞");
+        ASSERT_TRUE(Dlg_ItemClick(mes, 1205));
+        Pump();
+        EXPECT_EQ(Track(3)->keys[0].number, n);
+    }
+    EXPECT_STREQ(MovieData.messages[0], "");
+    EXPECT_STREQ(MovieData.messages[3], "台詞");
+    EXPECT_EQ(MovieData.messageCount, 4);
+    char text[128] = {};
+    Dlg_ItemSend(mes, kMovieKeyListId, LB_GETTEXT, 0, (WinLong)(intptr_t)text);
+    EXPECT_STREQ(text, "000 : 空メッセージ用( 編集できません )");
+    // The curve switches of the selected object.
+    int curve = Track(3)->moveCurve;
+    ASSERT_TRUE(Dlg_ItemClick(MovieWindows[MOVIE_W_MAIN].window, 1198));
+    Pump();
+    EXPECT_EQ(Track(3)->moveCurve, curve == 1 ? 0 : 1);
+}
+
+TEST_F(MovieEditorTest, DragsInTheViewsMoveTheKeyAtTheFrame) {
+    EditMovie_Command(40098);
+    int sub = ZQ.EditSubMode;
+    struct { int view, tool; float dx, dy; int axis; float change; } cases[] = {
+        {1, MOVIE_TOOL_MOVE, 20, 0, 0, 1.0f},   // Front: x += dx x 0.05
+        {2, MOVIE_TOOL_MOVE, 0, 20, 2, -1.0f},  // Top: z -= dy x 0.05
+        {3, MOVIE_TOOL_MOVE, 0, 40, 1, -2.0f},  // Side: y -= dy x 0.05
+    };
+    for (auto& c : cases) {
+        ZQ.EditViews[sub][c.view].viewType = c.view;
+        CurrentView = &ZQ.EditViews[sub][c.view];
+        EditMovie.tool = c.tool;
+        float before = Track(2)->keys[0].position[c.axis];
+        EditMouseX = EditMouseY = 0;
+        ZQ.MouseLeft = 1;
+        EditMovie_LButtonDown(0);
+        EditMouseX = (int)c.dx;
+        EditMouseY = (int)c.dy;
+        EditMovie_MouseMove(0);
+        ZQ.MouseLeft = 0;
+        EXPECT_FLOAT_EQ(Track(2)->keys[0].position[c.axis] - before, c.change) << c.view;
+    }
+    // Without a key at the frame nothing moves (a press makes one first).
+    EditMovie_FrameSet(30);
+    float x = Track(2)->keys[0].position[0];
+    ZQ.MouseLeft = 1;
+    EditMouseX = 50;
+    EditMovie_MouseMove(0);
+    ZQ.MouseLeft = 0;
+    EXPECT_FLOAT_EQ(Track(2)->keys[0].position[0], x);
+    EXPECT_EQ(Track(2)->keyCount, 1);
+    // Playing with an end of 0 plays to frame 1.
+    Dlg_ItemTextSet(KeyWindow(), 1262, "0");
+    int start = -1, end = -1;
+    ASSERT_TRUE(EditMovie_PlayFieldsRead(&start, &end));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 1);
+}
+
 }  // namespace
