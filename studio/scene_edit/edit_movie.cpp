@@ -340,14 +340,16 @@ void EditMovie_New() {
     Studio_RedrawAll();
 }
 
-void EditMovie_AddImage() {
-    MOVIE_TRACK* t = TrackAppend(MOVIE_TRACK_IMAGE);
+// 2D objects start at the middle of the 1280 x 720 canvas.
+static void AddCentred(int kind) {
+    MOVIE_TRACK* t = TrackAppend(kind);
     if (!t) return;
-    t->handle = -1;   // no file yet: the dialog's file button loads one
     t->keys[0].position[0] = 640;
     t->keys[0].position[1] = 360;
     Added();
 }
+
+void EditMovie_AddImage() { AddCentred(MOVIE_TRACK_IMAGE); }   // no file yet: the dialog's button loads one
 
 void EditMovie_AddZQA() {
     if (TrackAppend(MOVIE_TRACK_OBJ2)) Added();
@@ -370,14 +372,8 @@ void EditMovie_AddZQP() {
 }
 
 void EditMovie_AddEffect(int kind) {
-    if (kind != MOVIE_TRACK_EFFECT_KEY && kind != MOVIE_TRACK_EFFECT) return;
-    MOVIE_TRACK* t = TrackAppend(kind);
-    if (!t) return;
-    if (kind == MOVIE_TRACK_EFFECT_KEY) {
-        t->keys[0].position[0] = 640;
-        t->keys[0].position[1] = 360;
-    }
-    Added();
+    if (kind == MOVIE_TRACK_EFFECT_KEY) AddCentred(kind);
+    else if (kind == MOVIE_TRACK_EFFECT && TrackAppend(kind)) Added();
 }
 
 void EditMovie_AddMessage() {

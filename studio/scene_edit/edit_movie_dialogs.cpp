@@ -227,38 +227,25 @@ std::string FileChoose(MOVIE_TRACK* t, const char* base, const char* extension, 
     return name ? std::string(name) : std::string();
 }
 
-void FileButton(int w) {
-    MOVIE_TRACK* t = EditMovie_Selected();
-    if (!t) return;
-    int index = CurrentModelSlot;
-    std::string name;
+struct FILE_ROW { int window; const char* extension; const char* title; };
+const FILE_ROW kFileRows[] = {
+    {MOVIE_W_IMG, "*", "読み込む2Dイメージファイルを選択して下さい"},
+    {MOVIE_W_ZQA, "ZQA", "読み込むZQAファイルを選択して下さい"},
+    {MOVIE_W_ZQB, "ZQB", "読み込むZQBファイルを選択して下さい"},
+    {MOVIE_W_ZQP, "ZQP", "読み込むZQPファイルを選択して下さい"},
+    {MOVIE_W_ZQE2, "ZQE", "読み込むZQEファイルを選択して下さい"},
+    {MOVIE_W_ZQE3, "ZQE", "読み込むZQEファイルを選択して下さい"},
+};
+
+// Loads what the track of dialog `w` shows from the file `name` of the current folder.
+void ResourceLoad(int w, MOVIE_TRACK* t, int index, const std::string& name) {
     switch (w) {
-    case MOVIE_W_IMG:
-        name = FileChoose(t, ZQ.DataFolder, "*", "読み込む2Dイメージファイルを選択して下さい");
-        if (name.empty()) break;
-        Copy(t->folder, sizeof t->folder, FolderUnderData());
-        Copy(t->file, sizeof t->file, name);
-        Image_Load(&t->handle, name.c_str());
-        break;
-    case MOVIE_W_ZQA:
-        name = FileChoose(t, ZQ.DataFolder, "ZQA", "読み込むZQAファイルを選択して下さい");
-        if (name.empty()) break;
-        Copy(t->folder, sizeof t->folder, FolderUnderData());
-        Copy(t->file, sizeof t->file, name);
-        break;
+    case MOVIE_W_IMG: Image_Load(&t->handle, name.c_str()); break;
     case MOVIE_W_ZQB:
-        name = FileChoose(t, ZQ.DataFolder, "ZQB", "読み込むZQBファイルを選択して下さい");
-        if (name.empty()) break;
-        Copy(t->folder, sizeof t->folder, FolderUnderData());
-        Copy(t->file, sizeof t->file, name);
         // The track drives the 2D model slot of its number: past the 32 slots it has none.
         if (index < kModel2Slots) Model2_Load(index, name.c_str());
         break;
     case MOVIE_W_ZQP: {
-        name = FileChoose(t, M().baseFolder, "ZQP", "読み込むZQPファイルを選択して下さい");
-        if (name.empty()) break;
-        Copy(t->folder, sizeof t->folder, FolderUnderData());
-        Copy(t->file, sizeof t->file, name);
         int old = t->model;
         t->model = Model3_LoadFromCurrentFolder(name.c_str());
         if (old >= 0 && old != t->model) Model3_Release(old);
@@ -275,10 +262,6 @@ void FileButton(int w) {
     }
     case MOVIE_W_ZQE2:
     case MOVIE_W_ZQE3: {
-        name = FileChoose(t, ZQ.DataFolder, "ZQE", "読み込むZQEファイルを選択して下さい");
-        if (name.empty()) break;
-        Copy(t->folder, sizeof t->folder, FolderUnderData());
-        Copy(t->file, sizeof t->file, name);
         char cwd[1024];
         t->handle = ZQE_Load(getcwd(cwd, sizeof cwd) ? cwd : ".", name.c_str());
         int id = Effect_InstanceCreate(w == MOVIE_W_ZQE2 ? EFFECT_MODE_SCREEN : EFFECT_MODE_WORLD);
@@ -296,9 +279,22 @@ void FileButton(int w) {
         if (w == MOVIE_W_ZQE3) Copy(t->name, sizeof t->name, name);
         break;
     }
-    default: break;
+    default: break;   // a 2D object keeps its file name only
     }
+}
+
+void FileButton(int w) {
+    MOVIE_TRACK* t = EditMovie_Selected();
+    const FILE_ROW* row = nullptr;
+    for (const FILE_ROW& r : kFileRows)
+        if (r.window == w) row = &r;
+    if (!t || !row) return;
+    // 3D models are looked for under the movie's folder, the rest under the data folder.
+    std::string name = FileChoose(t, w == MOVIE_W_ZQP ? M().baseFolder : ZQ.DataFolder, row->extension, row->title);
     if (!name.empty()) {
+        Copy(t->folder, sizeof t->folder, FolderUnderData());
+        Copy(t->file, sizeof t->file, name);
+        ResourceLoad(w, t, CurrentModelSlot, name);
         if (!t->name[0]) Copy(t->name, sizeof t->name, name);
         EditMovie.changed = 1;
         Movie_AnimTableBuild(&M());
