@@ -16,6 +16,7 @@
 #include "lib/scene/movie.h"
 #include "platform/text/text.h"
 #include "platform/win/clock.h"
+#include "platform/win/dialog.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/main_window.h"
@@ -205,6 +206,10 @@ int Studio_MessageLoop() {
                 int sub = ZQ.EditSubMode;
                 for (int i = 1; i < EditViewCount[sub] && i < kEditViewCount && !ours; ++i)
                     if (ZQ.EditViews[sub][i].used && ZQ.EditViews[sub][i].window == focus && focus) ours = true;
+                // The keyframe windows step their frame with the wheel too.
+                for (const char* key : {"2D_OBJ_KEY_DLG", "MOTION_KEY_DLG", "OBJ_KEY_DLG", "3D_MOTION_DLG",
+                                        "MOVIE_KEY_DLG", "60"})
+                    if (!ours && focus && focus == Dlg_FindByResource(key)) ours = true;
                 if (ours) {
                     if ((int16_t)Win_HighWord((uintptr_t)msg.wParam) < 0) View_WheelBack();
                     else View_WheelForward();

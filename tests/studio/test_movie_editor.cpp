@@ -10,6 +10,7 @@
 #include "studio/scene_edit/edit_movie.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
+#include "studio/shell/views.h"
 #include "tests/programs/program_run.h"
 #include "tests/studio/studio_fixture.h"
 
@@ -163,6 +164,16 @@ TEST_F(MovieEditorTest, TheTimelinePicksFramesAndRowsAndDragsKeys) {
     EXPECT_EQ(Track(1)->keys[1].frame, 28);
     EXPECT_EQ(Track(1)->keyCount, 3);
     EXPECT_FALSE(EditMovie.clipboardFull);   // a drag leaves the clipboard alone
+    // The wheel steps to the next and the previous key of the selected object.
+    EditMovie_FrameSet(0);
+    View_WheelBack();
+    EXPECT_EQ(MovieData.frame, 28);
+    View_WheelBack();
+    EXPECT_EQ(MovieData.frame, 40);
+    View_WheelBack();
+    EXPECT_EQ(MovieData.frame, 40);
+    View_WheelForward();
+    EXPECT_EQ(MovieData.frame, 28);
 }
 
 TEST_F(MovieEditorTest, TheFrameCountStaysWithinTheTables) {
