@@ -438,6 +438,16 @@ WinLong MovieKeyDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong 
         ScrollBarAnswer(wParam);
         return 1;
     }
+    if (message == WM_GETMINMAXINFO) {
+        // Never smaller than its controls need, never larger than the screen.
+        if (WinMinMaxInfo* info = (WinMinMaxInfo*)(intptr_t)lParam) {
+            info->minTrackSize = {646, 192};
+            int w = 0, h = 0;
+            Win_ScreenSizeGet(&w, &h);
+            if (w > 0 && h > 0) info->maxTrackSize = {w, h};
+        }
+        return 1;
+    }
     if (message != WM_COMMAND) return 0;
     TOOL_WINDOW& rec = MovieWindows[MOVIE_W_KEY];
     int f = M().frame;
