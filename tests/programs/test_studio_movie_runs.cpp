@@ -61,7 +61,7 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     FileWrite(folder + "/spark.ZQE", zqe);
     std::string name = "zq_movie_" + std::to_string(getpid());
     std::string bmpPath = Bin() + "/" + name + ".BMP", aviPath = Bin() + "/" + name + ".avi";
-    std::string script = "2 click EDIT_DLG 1095\n" + TimelineClick(5, 60, 1) +
+    std::string script = "2 click EDIT_DLG 1095\n4 text MOVIE_KEY_DLG 1260 120\n4 click MOVIE_KEY_DLG 1207\n" + TimelineClick(5, 60, 1) +
                          "10 click MOVIE_KEY_DLG 1060\n"
                          "12 text MOVIE_CAM_DLG 1346 20\n12 text MOVIE_CAM_DLG 1347 30\n12 click MOVIE_CAM_DLG 1059\n"
                          "15 command 40098\n"
@@ -80,26 +80,27 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
                          "55 answer " + folder + "/first.ZQV\n56 command 40034\n"
                          "59 click MOVIE_KEY_DLG 1266\n60 click MOVIE_KEY_DLG 1264\n"
                          "120 shot " + folder + "/playing.bmp\n"
-                         "250 command 40056\n253 text MOVIE_RENDER_DLG 1089 " + name + "\n254 click MOVIE_RENDER_DLG 1090\n"
-                         "258 text MOVIE_RENDER_DLG 1084 2\n259 click MOVIE_RENDER_DLG 1091\n"
-                         "360 answer " + folder + "/first.ZQV\n361 command 40033\n"
-                         "365 answer " + folder + "/second.ZQV\n366 command 40034\n370 end\n";
+                         "190 command 40056\n193 text MOVIE_RENDER_DLG 1089 " + name + "\n194 click MOVIE_RENDER_DLG 1090\n"
+                         "198 text MOVIE_RENDER_DLG 1084 2\n199 click MOVIE_RENDER_DLG 1091\n"
+                         "270 answer " + folder + "/first.ZQV\n271 command 40033\n"
+                         "275 answer " + folder + "/second.ZQV\n276 command 40034\n280 end\n";
     std::string trace;
     ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("mode 25 sub-mode 25"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Heroine.ZQP\" vertices 412"), std::string::npos) << trace;
     EXPECT_NE(trace.find("load 3D map \"広場.Map3\""), std::string::npos) << trace;
-    // Played from 0 to the end (180), stopped there, back at frame 10 where the play began.
-    EXPECT_NE(trace.find("movie play frames 0 to 180\n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("movie stop at frame 180 (the end)"), std::string::npos) << trace;
+    // Played from 0 to the end (120), stopped there, back at frame 10 where the play began.
+    EXPECT_NE(trace.find("movie play frames 0 to 120\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("movie stop at frame 120 (the end)"), std::string::npos) << trace;
     EXPECT_NE(trace.find("movie frame 10 again"), std::string::npos) << trace;
-    size_t avi = trace.find("movie play frames 0 to 180 into an AVI");
+    size_t avi = trace.find("movie play frames 0 to 120 into an AVI");
     EXPECT_NE(avi, std::string::npos) << trace;
     EXPECT_NE(trace.find("movie frame 10 again", avi), std::string::npos) << trace;   // the render's end too
     // The reloaded movie finds its stage map where it was chosen, under the data folder.
     EXPECT_NE(trace.find("load 3D map", trace.find("load movie")), std::string::npos) << trace;
 
-    // The BMP: 1280 x 720, 24-bit. The AVI at interval 2: 30 frames a second of the 180-frame movie.
+    // The BMP: 1280 x 720, 24-bit. The AVI at interval 2: 30 frames a second of the 120-frame movie, one
+    // frame for every second movie frame before the last.
     Bmp bmp;
     ASSERT_TRUE(BmpRead(bmpPath, &bmp));
     EXPECT_EQ(bmp.width, 1280);
@@ -108,14 +109,14 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     ASSERT_TRUE(std::filesystem::exists(aviPath));
     std::string probe = Probe(aviPath);
     if (!probe.empty()) {
-        EXPECT_EQ(probe, "1280,720,89");
+        EXPECT_EQ(probe, "1280,720,59");
     }
 
     // The saved movie: seven objects; the camera's keys at 0 and 60, the sound's at 10, the message's text.
     std::string first = FileRead(folder + "/first.ZQV");
     ASSERT_GT(first.size(), 15u);
     EXPECT_EQ(first.substr(0, 3), "ZQV");
-    EXPECT_EQ(I32(first, 7), 180);
+    EXPECT_EQ(I32(first, 7), 120);
     EXPECT_EQ(I32(first, 11), 7);
     EXPECT_NE(first.find("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd"), std::string::npos);   // こんにちは
     EXPECT_NE(first.find("Gunshot.wav"), std::string::npos);
@@ -127,8 +128,16 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     // Reloaded and saved again: the same bytes.
     EXPECT_TRUE(first == FileRead(folder + "/second.ZQV"));
 
+    // While it plays the stage fills the main view: hardly any of the editor's grey background shows.
     Bmp playing;
     ASSERT_TRUE(BmpRead(folder + "/playing.bmp", &playing));
+    int grey = 0;
+    for (int y = 30; y < 370; y += 4)
+        for (int x = 460; x < 900; x += 4) {
+            const uint8_t* p = playing.At(x, y);
+            grey += p[0] == 128 && p[1] == 128 && p[2] == 128 ? 1 : 0;
+        }
+    EXPECT_LT(grey, 85 * 110 / 10);
     std::remove(bmpPath.c_str());
     std::remove(aviPath.c_str());
     std::filesystem::remove_all(folder);
