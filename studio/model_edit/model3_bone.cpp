@@ -267,7 +267,8 @@ WinLong BoneListDlgProc_3D(WinHandle dialog, unsigned message, WinParam wParam, 
             if (BoneParentCombo)
                 Win_MessageSend(BoneParentCombo, CB_SETCURSEL, (WinParam)BoneParent_Checked(b, m->bones[b].parent, count), 0);
         }
-        return 0;
+        // A tree notification that arrives with the refresh due is still the user's pick.
+        if (message != WM_NOTIFY) return 0;
     }
     if (message == WM_NOTIFY) {
         const NMTREEVIEW* nm = (const NMTREEVIEW*)(intptr_t)lParam;

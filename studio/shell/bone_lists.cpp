@@ -227,7 +227,8 @@ WinLong BoneListDlgProc(WinHandle dialog, unsigned message, WinParam wParam, Win
             Dlg_ItemTextSet(dialog, 1109, text);
             Dlg_ItemTextSet(dialog, 1140, m->bones[b].name);
         }
-        return 0;
+        // A tree notification that arrives with the refresh due is still the user's pick.
+        if (message != WM_NOTIFY) return 0;
     }
     if (message == WM_NOTIFY) {
         const NMTREEVIEW* nm = (const NMTREEVIEW*)(intptr_t)lParam;
