@@ -847,6 +847,7 @@ void Model3Edit_Motion_Leave() {
 void Model3Edit_Motion_Frame() {
     Model3* m = Model();
     Motion3DKeyRepaint = 1;
+    SelectedRowFollow();
     Model3Edit_Motion_KeySelect();
     Draw3D_Set(1);
     if (!m) return;
@@ -863,11 +864,8 @@ void Model3Edit_Motion_Frame() {
         float d = (float)(std::abs(x - EditMouseX) + std::abs(y - EditMouseY));
         if (d <= bestD) bestD = d, best = b;
     }
-    if (best >= 0 && best != ModelEdit_SelectedBone) {
-        ModelEdit_SelectedBone = best;
-        SelectedRowFollow();
-        Model3Edit_BoneListRefresh();
-    }
+    Edit3D_BoneSelect(best);
+    SelectedRowFollow();
 }
 
 void Model3Edit_Motion_Overlay() {
@@ -885,7 +883,6 @@ void Model3Edit_Motion_Overlay() {
     if (ortho || Playing) {
         int vc = std::min({m->vertexCount, (int)m->positions.size(), (int)m->skin.size()});
         bool skinned = m->animate && (int)m->skinnedPositions.size() >= vc;
-        int pc = std::min(m->polygonCount, (int)m->polygons.size());
         int sel = ModelEdit_SelectedBone;
         auto colour = [&](int v, int* rgb) {
             const MODEL3_VERTEX_SKIN& s = m->skin[(size_t)v];
@@ -893,21 +890,16 @@ void Model3Edit_Motion_Overlay() {
             if (BoneCount(m) > 1 && sel > 0 && w >= 0) rgb[0] = (int)(w * 224), rgb[1] = 0, rgb[2] = (int)((1 - w) * 224);
             else rgb[0] = rgb[1] = rgb[2] = 146;
         };
-        for (int p = 0; p < pc; ++p) {
-            const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
-            int n = std::min<int>(poly.cornerCount, 4);
-            for (int c = 0; c < n; ++c) {
-                int a = poly.corners[c].vertex, z = poly.corners[(c + 1) % n].vertex;
-                if (a < 0 || a >= vc || z < 0 || z >= vc) continue;
-                const Vec3& pa = skinned ? m->skinnedPositions[(size_t)a] : m->positions[(size_t)a];
-                const Vec3& pz = skinned ? m->skinnedPositions[(size_t)z] : m->positions[(size_t)z];
-                int x0, y0, x1, y1, c0[3], c1[3];
-                if (!map(pa, &x0, &y0) || !map(pz, &x1, &y1)) continue;
-                colour(a, c0), colour(z, c1);
-                Line2D_DrawEx((float)x0, (float)y0, c0[0], c0[1], c0[2], 255, 0, 0, (float)x1, (float)y1, c1[0], c1[1], c1[2],
-                              255, 0, 0);
-            }
-        }
+        Edit3D_ForEachEdge(m, false, [&](int, int, int a, int z) {
+            if (a >= vc || z >= vc) return;
+            const Vec3& pa = skinned ? m->skinnedPositions[(size_t)a] : m->positions[(size_t)a];
+            const Vec3& pz = skinned ? m->skinnedPositions[(size_t)z] : m->positions[(size_t)z];
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0, c0[3], c1[3];
+            if (!map(pa, &x0, &y0) || !map(pz, &x1, &y1)) return;
+            colour(a, c0), colour(z, c1);
+            Line2D_DrawEx((float)x0, (float)y0, c0[0], c0[1], c0[2], 255, 0, 0, (float)x1, (float)y1, c1[0], c1[1], c1[2], 255,
+                          0, 0);
+        });
         for (int b = 0; b < BoneCount(m); ++b) {
             int x, y;
             if (!map(Model3_BonePositionGet(id, b), &x, &y)) continue;

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "lib/model/obj3.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
 #include "lib/scene/model2.h"
+#include "lib/scene/movie.h"
 #include "lib/scene/obj2.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"
@@ -170,6 +173,7 @@ bool Bone2DHasChildren(int b) {
     return false;
 }
 bool AlwaysExpanded(int) { return true; }
+bool Bone2DExpanded(int b) { return b >= 0 && b < 128 && TimelineExpandedZQB[b] == 1; }
 
 int Model3Length(const Model3* m) {
     return m->motion >= 0 && m->motion < std::min(m->motionCount, (int)m->motions.size()) ? m->motions[(size_t)m->motion].length : 0;
@@ -324,8 +328,7 @@ void KeyView_Motion2DStrip() {
     if (!m || !w) return;
     int b = std::clamp(ModelEdit_SelectedBone, 0, kModel2Bones - 1);
     int length = m->motion >= 0 && m->motion < kModel2Motions ? m->motions[m->motion].length : 0;
-    // The 2D model keeps no expanded flags of its own: every bone with children shows its children.
-    STRIP s = {"%s %d:%s", 64, false, m->frame, m->bones[b].keyIndex, length, true, AlwaysExpanded, Bone2DHasChildren};
+    STRIP s = {"%s %d:%s", 64, false, m->frame, m->bones[b].keyIndex, length, true, Bone2DExpanded, Bone2DHasChildren};
     StripPaint(w, s);
 }
 
@@ -420,11 +423,140 @@ void KeyView_GroupStrip3D() {
     Canvas_Invalidate(canvas);
 }
 
-// The pictures of the 2D editors, the effect and movie editors and the texture views are painted by
-// their editors' modules until they are built; their flags are kept here.
-void KeyView_GroupStrip2D() { Begin(); }
+namespace {
+// The effect and movie strips: a row of 25 pixels a part or track from `top`, keys from the name column on.
+struct PART_STRIP {
+    int top;           // the first row's top
+    int headerClear;   // rows above this are the header
+    int frame, frameCount, current;
+    bool currentBox;   // the current frame's box on the current row
+    bool frameLine;    // the current frame as a cyan line
+};
+
+int PartFrameX(int frame) { return frame * 10 / TimelineScale + KeyStripNameWidth + KeyStripScrollX; }
+
+void PartStripPaint(WinHandle window, const PART_STRIP& s, int rows, const std::vector<std::vector<int>>& keys,
+                    void (*rowText)(int row, char* out)) {
+    int width, height;
+    ClientSize(window, &width, &height);
+    KeyView_Fill(0, s.headerClear, width, height, 0);
+    char text[300];
+    for (int i = 0; i < rows; ++i) {
+        int y = s.top + 25 * i;
+        if (y > height) break;
+        KeyView_Line(0, y, width, y, 255, 255, 255);
+        if (i == s.current) KeyView_TextColorSet(255, 255, 0);
+        else KeyView_TextColorSet(255, 255, 255);
+        rowText(i, text);
+        KeyView_Text(8, y + 4, "%s", text);
+        for (int f : keys[(size_t)i]) {
+            int x = PartFrameX(f);
+            if (x >= KeyStripNameWidth && x < width) KeyView_Box(x + 3, y + 2, x + 9, y + 23, 0, 128, 255);
+        }
+    }
+    KeyView_TextColorSet(255, 255, 255);
+    int x = PartFrameX(s.frame);
+    if (s.currentBox && s.current >= 0 && s.current < rows && x >= KeyStripNameWidth && x < width)
+        KeyView_Box(x + 2, s.top + 25 * s.current, x + 10, s.top + 25 * (s.current + 1), 255, 255, 0);
+    int end = PartFrameX(s.frameCount);
+    if (end >= KeyStripNameWidth && end < width) KeyView_Line(end, s.headerClear, end, height, 0, 255, 0);
+    if (s.frameLine && x >= KeyStripNameWidth && x < width) KeyView_Line(x, s.headerClear, x, height, 0, 255, 255);
+    KeyView_Line(KeyStripNameWidth, s.headerClear, KeyStripNameWidth, height, 255, 255, 255);
+    for (int f = 60; f <= s.frameCount && f < 100000; f += 60) {
+        int rx = PartFrameX(f);
+        if (rx >= width) break;
+        if (rx < KeyStripNameWidth) continue;
+        KeyView_Line(rx, s.headerClear - 4, rx, s.headerClear, 255, 255, 255);
+        KeyView_Text(rx - 2, s.headerClear - 22, "%d", f);
+    }
+}
+
+EFFECT_DATA* EffectShown() { return EffectEditDataIndex >= 0 ? Effect_DataGet(EffectEditDataIndex) : nullptr; }
+
+int EffectFrame() {
+    // The effect editor plays its effect through an instance of it; the first active one shows the frame.
+    for (int i = 0; i < Effect_InstanceCount(); ++i)
+        if (EFFECT_INSTANCE* e = Effect_InstanceGet(i))
+            if (e->active && e->effect == EffectEditDataIndex) return e->frame;
+    return 0;
+}
+
+const char* const kMovieKindNames[12] = {"２Ｄイメージ", "２Ｄモデル(ZQA)", "２Ｄモデル(ZQB)", "３Ｄモデル(ZQO)",
+                                         "３Ｄモデル(ZQP)", "カメラ(３Ｄ用)", "シーン", "ＢＧＭ",
+                                         "効果音", "メッセージ", "２Ｄエフェクト", "３Ｄエフェクト"};
+}  // namespace
+
+void KeyView_EffectStrip() {
+    Begin();
+    EFFECT_DATA* e = EffectShown();
+    WinHandle w = Dlg_FindByResource("60");
+    if (!e || !w) return;
+    int rows = (int)e->parts.size();
+    std::vector<std::vector<int>> keys((size_t)rows);
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < std::clamp(e->parts[(size_t)i].keyCount, 0, kEffectKeyMax); ++k)
+            keys[(size_t)i].push_back(e->parts[(size_t)i].keys[k].frame);
+    int frame = EffectFrame();
+    KeyView_Fill(0, 0, kKeyViewWidth, KeyStripTop, 0);
+    PART_STRIP s = {KeyStripTop, KeyStripTop, frame, e->frames, CurrentModelSlot, true, false};
+    PartStripPaint(w, s, rows, keys, [](int i, char* out) {
+        std::snprintf(out, 300, "%d : %s", i, EffectShown()->parts[(size_t)i].name);
+    });
+    KeyView_Text(12, 6, "%5d", frame);
+    KeyView_Text(402, 6, "～");
+    int width, height;
+    ClientSize(w, &width, &height);
+    KeyView_CopyToWindow(w, 0, width, height);
+}
+
+void KeyView_MovieStrip() {
+    Begin();
+    WinHandle w = Dlg_FindByResource("MOVIE_KEY_DLG");
+    if (!w) return;
+    int rows = (int)MovieData.tracks.size();
+    std::vector<std::vector<int>> keys((size_t)rows);
+    for (int i = 0; i < rows; ++i)
+        if (const MOVIE_TRACK* t = MovieData.tracks[(size_t)i])
+            for (int k = 0; k < std::clamp(t->keyCount, 0, kMovieKeys); ++k) keys[(size_t)i].push_back(t->keys[k].frame);
+    KeyView_Fill(0, 0, kKeyViewWidth, 88, 0);
+    KeyView_Line(0, 88, kKeyViewWidth, 88, 255, 255, 255);
+    bool playing = MovieData.playState == 1;
+    PART_STRIP s = {KeyStripScrollY + 88, 89, MovieData.frame, MovieData.frameCount, CurrentModelSlot, !playing, true};
+    PartStripPaint(w, s, rows, keys, [](int i, char* out) {
+        const MOVIE_TRACK* t = MovieData.tracks[(size_t)i];
+        int kind = t ? t->type : -1;
+        std::snprintf(out, 300, "%2d : %s ( %s )", i, t ? t->name : "", kind >= 0 && kind < 12 ? kMovieKindNames[kind] : "");
+    });
+    KeyView_Text(12, 5, "%5d", MovieData.frame);
+    KeyView_Text(402, 5, "～");
+    KeyView_Text(568, 5, "繰り返し");
+    KeyView_Text(663, 5, "次のZQVへ(編集用)");
+    KeyView_Text(568, 29, "表示");
+    int width, height;
+    ClientSize(w, &width, &height);
+    KeyView_CopyToWindow(w, 0, width, height);
+}
+
+void KeyView_GroupStrip2D() {
+    Begin();
+    MODEL2_DATA* m = Model2_Get(0);
+    WinHandle w = Dlg_FindByResource("2D_GROUP_DLG");
+    if (!m || !w) return;
+    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
+    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 255, 255, 255);
+    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 255, 255, 255);
+    for (int i = 0; i < 15; ++i) {
+        int g = GroupStripTop + i, y = i * 18;
+        if (g < 0 || g >= std::min<int>(m->groupCount, kModel2Groups)) continue;
+        const MODEL2_GROUP& gr = m->groups[g];
+        KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
+        KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
+        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.red, (int)gr.green, (int)gr.blue));
+    }
+    KeyView_CopyToWindow(w, 0, 54, 270);
+}
+
+// The image views show texture pixels the texture sub-modes keep; until those are built they paint nothing.
 void KeyView_ObjImage2D() { Begin(); }
 void KeyView_TexImage2D() { Begin(); }
 void KeyView_TexImage3D() { Begin(); }
-void KeyView_EffectStrip() { Begin(); }
-void KeyView_MovieStrip() { Begin(); }
