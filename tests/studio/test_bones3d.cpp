@@ -380,6 +380,56 @@ TEST_F(Bones3DTest, ARotateDragTurnsTheKeyByStepsFromItsStartAndStopsAtNinetyDeg
     CurrentView = nullptr;
 }
 
+TEST_F(Bones3DTest, TheIKDragTurnsTheChainsRootTowardsAFartherTargetEveryFrame) {
+    Enter(19);
+    ModelEdit_SelectedBone = 2;
+    ASSERT_TRUE(Click(Dialog("3D_MOTION_DLG"), 1124));
+    ASSERT_EQ(DragMode, 3);
+    // A third bone under 手 ends the chain 腕 (root) - 手 (middle) - new bone (end).
+    m->bones[3] = m->bones[2];
+    m->bones[3].parent = 2;
+    m->boneCount = 4;
+    Model3_BoneMotionReserve(&m->bones[3], 2);
+    ModelEdit_SelectedBone = 3;
+    MotionChildrenFollow = 0;
+    m->motion = 0;
+    m->frame = 10;   // bone 1's second key
+    EDIT_VIEW& side = ZQ.EditViews[19][1];
+    side.used = 1, side.viewType = 3, side.zoom = 1;
+    FocusViewIndex = 1;
+    ZQ.MouseLeft = 1;
+    MotionIKActive = 1;
+    const Quat start = m->bones[1].keysPerMotion[0].keys[1].rotation;
+    // The end bone reaches 10 pixels below the middle; the target lies 50 below: the root turns -0.3
+    // degrees a frame, the middle (already pointing at it) not at all.
+    BoneScreenPositions[2][0] = 100, BoneScreenPositions[2][1] = 100;
+    BoneScreenPositions[3][0] = 100, BoneScreenPositions[3][1] = 110;
+    MotionIKTarget[0] = 100, MotionIKTarget[1] = 150;
+    for (int i = 0; i < 10; ++i) Model3Edit_Motion_Frame();
+    Quat turn, expect = start;
+    Mat4 r;
+    Matrix_RotationX(&r, -3.0f);
+    Quaternion_FromMatrix(&turn, &r);
+    Quaternion_Multiply(&expect, &turn);
+    const Quat& got = m->bones[1].keysPerMotion[0].keys[1].rotation;
+    EXPECT_NEAR(std::fabs(got.x * expect.x + got.y * expect.y + got.z * expect.z + got.w * expect.w), 1.0f, 1e-4f);
+    EXPECT_EQ(KeyFrames(2), (std::vector<int>{0}));
+    ZQ.MouseLeft = 0;
+    MotionIKActive = 0;
+}
+
+TEST_F(Bones3DTest, ACollapsedBoneKeepsItsRowAndHidesItsDescendants) {
+    m->bones[1].expanded = 0;
+    TimelineRows_ResetZQP();
+    ASSERT_EQ(TimelineRowCount, 2);
+    EXPECT_EQ(TimelineRows[1].index, 1);
+    EXPECT_EQ(TimelineRows[1].firstChild, 2);
+    m->bones[1].expanded = 1;
+    TimelineRows_ResetZQP();
+    ASSERT_EQ(TimelineRowCount, 3);
+    EXPECT_EQ(TimelineRows[2].depth, 2);
+}
+
 TEST_F(Bones3DTest, TheStripDrawsKeysAtTheirFramesOnlyInsideTheKeyArea) {
     Enter(19);
     m->motion = 0;
