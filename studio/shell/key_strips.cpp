@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/model/model_texture.h"
 #include "lib/model/obj3.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/effect_instance.h"
@@ -408,6 +409,18 @@ void KeyView_GroupStrip3D() {
             KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
         }
         KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.colour.r, (int)gr.colour.g, (int)gr.colour.b));
+        int t = gr.texture;
+        if (t <= 0 || t >= std::min<int>(m->textureCount, (int)m->textures.size()) || !m->textures[(size_t)t].used) continue;
+        // The thumbnail samples the shared pixel copy of the texture (red in the low byte) every
+        // width / 18 and height / 17 pixels.
+        int tw = 0, th = 0;
+        TexturePixelSizeGet(t, &tw, &th);
+        if (tw <= 0 || th <= 0) continue;
+        for (int j = 0; j < 17; ++j)
+            for (int i = 0; i < 18; ++i) {
+                uint32_t p = TexturePixelGet(t, th / 17 * j * tw + tw / 18 * i);
+                Put(36 + i, y + j, (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF));
+            }
     }
     WinHandle canvas = Dlg_Item(w, 1400);
     if (!canvas) return;

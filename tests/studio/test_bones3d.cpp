@@ -20,6 +20,7 @@
 #include "studio/model_edit/model3_motion.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/model_edit/model3_submodes.h"
+#include "studio/resources/resources.h"
 #include "studio/shell/bone_lists.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/file_menu.h"
@@ -468,6 +469,28 @@ TEST_F(Bones3DTest, TheStripDrawsKeysAtTheirFramesOnlyInsideTheKeyArea) {
     KeyView_Fill(-50, -50, 5000, 5000, 0x123456);
     EXPECT_EQ(KeyView_PixelGet(kKeyViewWidth - 1, kKeyViewHeight - 1), 0x123456u);
     EXPECT_EQ(KeyView_PixelGet(kKeyViewWidth, 0), 0u);
+}
+
+WinLong NoProc(WinHandle, unsigned, WinParam, WinLong) { return 0; }
+
+TEST_F(Bones3DTest, TheGroupStripShowsFifteenGroupsFromItsTopRowWithTheirColours) {
+    Enter(18);
+    TOOL_WINDOW& group = Studio.modeTools[18][1];
+    if (!Win_WindowExists(group.window)) ToolWindow_Open(&group, StudioRes_Dialog("3D_GROUP_DLG"), NoProc, false);
+    ASSERT_TRUE(Win_WindowExists(group.window));
+    m->groups[1].colour = {10, 20, 30, 255};
+    m->groups[1].displayStyle = 0;   // hidden: no check mark
+    struct { int top; uint32_t row0; bool mark; } cases[] = {{0, 0xC86432, true}, {1, 0x0A141E, false}, {2, 0x808080, false}};
+    for (const auto& c : cases) {
+        GroupStripTop = c.top;
+        GroupStripRepaint = 1;
+        KeyView_PaintAll();
+        EXPECT_EQ(GroupStripRepaint, 0);
+        EXPECT_EQ(KeyView_PixelGet(20, 2), c.row0) << c.top;
+        EXPECT_EQ(KeyView_PixelGet(4, 9) == 0xFFFFFF, c.mark) << c.top;
+    }
+    GroupStripTop = 0;
+    ToolWindow_Close(&group);
 }
 
 TEST_F(Bones3DTest, AFileWithParentsNamingThemselvesOrLaterBonesLoadsWithThemUnderTheRoot) {
