@@ -381,6 +381,29 @@ TEST_F(Bones3DTest, ARotateDragTurnsTheKeyByStepsFromItsStartAndStopsAtNinetyDeg
     CurrentView = nullptr;
 }
 
+TEST_F(Bones3DTest, TheEightDegreeButtonsTurnTheRunTimeKeyAboutTheirAxes) {
+    Enter(19);
+    WinHandle dlg = Dialog("3D_MOTION_DLG");
+    ASSERT_TRUE(dlg);
+    m->motion = 0;
+    m->frame = 12;   // past bone 1's key at 10: that key turns
+    // Button, axis (0 x, 1 y, 2 z), degrees: the X row turns about Y, the Y row about X, the Z row's "<" forward.
+    const int cases[][3] = {{1431, 1, -8}, {1432, 1, 8}, {1433, 0, -8}, {1434, 0, 8}, {1435, 2, 8}, {1436, 2, -8}};
+    for (const auto& c : cases) {
+        MODEL3_KEY& k = m->bones[1].keysPerMotion[0].keys[1];
+        k.rotation = {0, 0, 0, 1};
+        ASSERT_TRUE(Click(dlg, c[0]));
+        Mat4 r;
+        if (c[1] == 0) Matrix_RotationX(&r, (float)c[2]);
+        else if (c[1] == 1) Matrix_RotationY(&r, (float)c[2]);
+        else Matrix_RotationZ(&r, (float)c[2]);
+        Quat q;
+        Quaternion_FromMatrix(&q, &r);
+        float dot = q.x * k.rotation.x + q.y * k.rotation.y + q.z * k.rotation.z + q.w * k.rotation.w;
+        EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << c[0];
+    }
+}
+
 TEST_F(Bones3DTest, TheIKDragTurnsTheChainsRootTowardsAFartherTargetEveryFrame) {
     Enter(19);
     ModelEdit_SelectedBone = 2;
