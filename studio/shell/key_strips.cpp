@@ -569,7 +569,30 @@ void KeyView_GroupStrip2D() {
     KeyView_CopyToWindow(w, 0, 54, 270);
 }
 
-// The image views show texture pixels the texture sub-modes keep; until those are built they paint nothing.
-void KeyView_ObjImage2D() { Begin(); }
+void KeyView_ObjImage2D() {
+    Begin();
+    Obj2* o = Edit2D_Obj2Id >= 0 ? Obj2_Get(Edit2D_Obj2Id) : nullptr;
+    WinHandle w = Dlg_FindByResource("2D_OBJ_IMG_DLG");
+    if (!o || !w) return;
+    int width, height;
+    ClientSize(w, &width, &height);
+    KeyView_Fill(0, 0, width, height, Rgb(128, 128, 128));
+    int part = std::clamp(CurrentModelSlot, 0, kObj2Parts - 1);
+    int n = o->parts[part].texture;
+    if (n >= 0 && n < kObj2Textures) {
+        Obj2_TexturePixelsRead(o->id, n);
+        int tw = Obj2_TextureWidthGet(o->id, n), th = Obj2_TextureHeightGet(o->id, n);
+        // The copy's pixels hold red in bits 16..23, as the canvas does.
+        for (int y = 0; y < th && y + 25 < kKeyViewHeight; ++y)
+            for (int x = 0; x < tw && x < kKeyViewWidth; ++x) Put(x, y + 25, (uint32_t)Obj2_TexturePixelGet(y * tw + x) & 0xFFFFFF);
+        int px = o->pivotX[n], py = o->pivotY[n] + 25;
+        KeyView_Line(px - 6, py - 6, px + 6, py + 6, 255, 255, 0);
+        KeyView_Line(px + 6, py - 6, px - 6, py + 6, 255, 255, 0);
+    }
+    KeyView_CopyToWindow(w, 116, width, height);
+}
+
+// The texture views show the texture sub-modes' zoom, scroll and UV selection; until those are built
+// they paint nothing.
 void KeyView_TexImage2D() { Begin(); }
 void KeyView_TexImage3D() { Begin(); }
