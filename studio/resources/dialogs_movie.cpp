@@ -19,33 +19,37 @@ const DLG_CONTROL kMovieDlg[] = {
 };
 const DLG_RESOURCE MOVIE_DLG = {"MOVIE_DLG", "ムービー", 100, 236, kMovieDlg, COUNT(kMovieDlg), DLG_PIXELS, nullptr};
 
-// The timeline is the key strip painter's canvas, made over the whole window when it first paints.
+// The timeline is the key strip painter's canvas (its id, 1990): made first, it lies under the controls.
 const DLG_CONTROL kMovieKeyDlg[] = {
+    {1990, DLGC_CANVAS, "", 0, 0, 1024, 323, true, 0},
+    // The first row: the frame bar, the play range around the painted "～", play and the switches beside
+    // their painted names.
     {1265, DLGC_SCROLLBAR, "", 64, 5, 160, 18, true, 0},
-    {1212, DLGC_BUTTON, "<<<", 230, 4, 30, 20, true, 0},
-    {1213, DLGC_BUTTON, "<<", 262, 4, 30, 20, true, 0},
-    {1214, DLGC_BUTTON, "<", 294, 4, 30, 20, true, 0},
-    {1216, DLGC_BUTTON, ">", 326, 4, 30, 20, true, 0},
-    {1217, DLGC_BUTTON, ">>", 358, 4, 30, 20, true, 0},
-    {1261, DLGC_EDIT, "0", 340, 30, 56, 20, true, 0},
-    {1262, DLGC_EDIT, "180", 420, 30, 56, 20, true, 0},
-    {1218, DLGC_BUTTON, ">>>", 390, 4, 30, 20, true, 0},
-    {1264, DLGC_BUTTON, "再生(A)", 482, 4, 80, 22, true, 0},
+    {1261, DLGC_EDIT, "0", 340, 4, 56, 20, true, 0},
+    {1262, DLGC_EDIT, "180", 420, 4, 56, 20, true, 0},
+    {1264, DLGC_BUTTON, "再生(A)", 482, 3, 60, 22, true, 0},
     {1266, DLGC_CHECK, "", 548, 4, 18, 18, true, 0},
     {1267, DLGC_CHECK, "", 643, 4, 18, 18, true, 0},
+    // The name column's rows hold the key buttons, clear of the frame ruler.
+    {1060, DLGC_BUTTON, "キー作成", 5, 28, 70, 20, true, 0},
+    {1211, DLGC_BUTTON, "消去", 78, 28, 45, 20, true, 0},
+    {1224, DLGC_BUTTON, "コピー", 126, 28, 50, 20, true, 0},
+    {1220, DLGC_BUTTON, "↑", 179, 28, 22, 20, false, 0},
+    {1221, DLGC_BUTTON, "↓", 204, 28, 22, 20, false, 0},
+    {1225, DLGC_BUTTON, "カット", 5, 52, 50, 20, true, 0},
+    {1226, DLGC_BUTTON, "貼り付け", 58, 52, 65, 20, true, 0},
+    {1215, DLGC_BUTTON, "縮小", 126, 52, 45, 20, true, 0},
+    {1219, DLGC_BUTTON, "拡大", 174, 52, 45, 20, true, 0},
+    {1212, DLGC_BUTTON, "<<<", 230, 28, 30, 20, true, 0},
+    {1213, DLGC_BUTTON, "<<", 262, 28, 30, 20, true, 0},
+    {1214, DLGC_BUTTON, "<", 294, 28, 30, 20, true, 0},
+    {1216, DLGC_BUTTON, ">", 326, 28, 30, 20, true, 0},
+    {1217, DLGC_BUTTON, ">>", 358, 28, 30, 20, true, 0},
+    {1218, DLGC_BUTTON, ">>>", 390, 28, 30, 20, true, 0},
     {1268, DLGC_CHECK, "", 548, 28, 18, 18, true, 0},
-    {1060, DLGC_BUTTON, "キー作成", 5, 56, 70, 22, true, 0},
-    {1211, DLGC_BUTTON, "消去", 78, 56, 50, 22, true, 0},
-    {1224, DLGC_BUTTON, "コピー", 131, 56, 55, 22, true, 0},
-    {1225, DLGC_BUTTON, "カット", 189, 56, 55, 22, true, 0},
-    {1226, DLGC_BUTTON, "貼り付け", 247, 56, 70, 22, true, 0},
-    {1215, DLGC_BUTTON, "縮小", 330, 56, 45, 22, true, 0},
-    {1219, DLGC_BUTTON, "拡大", 378, 56, 45, 22, true, 0},
-    {1220, DLGC_BUTTON, "↑", 426, 56, 30, 22, false, 0},
-    {1221, DLGC_BUTTON, "↓", 459, 56, 30, 22, false, 0},
-    {-1, DLGC_STATIC, "フレーム数", 700, 58, 70, 18, true, 0},
-    {1260, DLGC_EDIT, "180", 772, 56, 60, 20, true, 0},
-    {1207, DLGC_BUTTON, "決定", 836, 56, 50, 22, true, 0},
+    {-1, DLGC_STATIC, "フレーム数", 660, 30, 70, 18, true, 0},
+    {1260, DLGC_EDIT, "180", 732, 28, 60, 20, true, 0},
+    {1207, DLGC_BUTTON, "決定", 796, 28, 50, 20, true, 0},
 };
 const DLG_RESOURCE MOVIE_KEY_DLG = {"MOVIE_KEY_DLG", "キーフレーム", 1024, 323, kMovieKeyDlg, COUNT(kMovieKeyDlg),
                                     DLG_PIXELS, nullptr};
