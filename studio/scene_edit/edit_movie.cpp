@@ -269,10 +269,11 @@ void CameraMarker(float x, float y, float z) {
 // found where the movie says it lies.
 void StageFromDataFolder() {
     if (M().stageFlag != 1 || !M().stageFile[0] || Map3_Get(M().stageMap)) return;
-    std::string path = std::string(ZQ.DataFolder) + "/" + M().stageFolder + "/" + M().stageFile;
-    for (char& c : path) if (c == '\\') c = '/';
-    if (!FileExists(path.c_str())) return;
-    M().stageMap = Map3_Load(path.c_str());
+    // The map's own models lie beside it: it is loaded from its folder, as the scene dialog loads it.
+    std::string folder = std::string(ZQ.DataFolder) + "/" + M().stageFolder;
+    for (char& c : folder) if (c == '\\') c = '/';
+    if (!FileExists((folder + "/" + M().stageFile).c_str()) || !FolderChange(folder.c_str())) return;
+    M().stageMap = Map3_Load(M().stageFile);
     FolderChange(M().baseFolder);
     EditMovie_StageMark();
 }

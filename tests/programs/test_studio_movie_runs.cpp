@@ -61,7 +61,11 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     FileWrite(folder + "/spark.ZQE", zqe);
     std::string name = "zq_movie_" + std::to_string(getpid());
     std::string bmpPath = Bin() + "/" + name + ".BMP", aviPath = Bin() + "/" + name + ".avi";
-    std::string script = "2 click EDIT_DLG 1095\n4 text MOVIE_KEY_DLG 1260 120\n4 click MOVIE_KEY_DLG 1207\n" + TimelineClick(5, 60, 1) +
+    // Three runs, each short enough for a loaded machine: the movie built and saved; loaded, played from
+    // frame 10 and rendered to a BMP; loaded, rendered to an AVI, saved again.
+    std::string enter = "2 click EDIT_DLG 1095\n4 answer " + folder + "/first.ZQV\n5 command 40033\n";
+    std::string script = "2 click EDIT_DLG 1095\n4 text MOVIE_KEY_DLG 1260 60\n4 click MOVIE_KEY_DLG 1207\n" +
+                         TimelineClick(5, 60, 1) +
                          "10 click MOVIE_KEY_DLG 1060\n"
                          "12 text MOVIE_CAM_DLG 1346 20\n12 text MOVIE_CAM_DLG 1347 30\n12 click MOVIE_CAM_DLG 1059\n"
                          "15 command 40098\n"
@@ -77,29 +81,34 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
                          "45 command 40073\n46 select MOVIE_MES_DLG 1340 1\n"
                          "52 text MOVIE_MES_DLG 1204 こんにちは\n52 click MOVIE_MES_DLG 1205\n"
                          "53 answer " + data + "/Vantelmoride/Map/000_開発用/広場.Map3\n53 click MOVIE_SCENE_DLG 1101\n"
-                         "55 answer " + folder + "/first.ZQV\n56 command 40034\n"
-                         "59 click MOVIE_KEY_DLG 1266\n60 click MOVIE_KEY_DLG 1264\n"
-                         "120 shot " + folder + "/playing.bmp\n"
-                         "190 command 40056\n193 text MOVIE_RENDER_DLG 1089 " + name + "\n194 click MOVIE_RENDER_DLG 1090\n"
-                         "198 text MOVIE_RENDER_DLG 1084 2\n199 click MOVIE_RENDER_DLG 1091\n"
-                         "270 answer " + folder + "/first.ZQV\n271 command 40033\n"
-                         "275 answer " + folder + "/second.ZQV\n276 command 40034\n280 end\n";
+                         "55 answer " + folder + "/first.ZQV\n56 command 40034\n58 end\n";
     std::string trace;
     ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("mode 25 sub-mode 25"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Heroine.ZQP\" vertices 412"), std::string::npos) << trace;
     EXPECT_NE(trace.find("load 3D map \"広場.Map3\""), std::string::npos) << trace;
-    // Played from 0 to the end (120), stopped there, back at frame 10 where the play began.
-    EXPECT_NE(trace.find("movie play frames 0 to 120\n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("movie stop at frame 120 (the end)"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("movie frame 10 again"), std::string::npos) << trace;
-    size_t avi = trace.find("movie play frames 0 to 120 into an AVI");
-    EXPECT_NE(avi, std::string::npos) << trace;
-    EXPECT_NE(trace.find("movie frame 10 again", avi), std::string::npos) << trace;   // the render's end too
+    EXPECT_NE(trace.find("save movie \"first.ZQV\" tracks 7 frames 60"), std::string::npos) << trace;
+
+    script = enter + "8 click MOVIE_KEY_DLG 1266\n" + TimelineClick(9, 10, 5) + "14 click MOVIE_KEY_DLG 1264\n"
+             "45 shot " + folder + "/playing.bmp\n"
+             "80 command 40056\n82 text MOVIE_RENDER_DLG 1089 " + name + "\n83 click MOVIE_RENDER_DLG 1090\n86 end\n";
+    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
     // The reloaded movie finds its stage map where it was chosen, under the data folder.
     EXPECT_NE(trace.find("load 3D map", trace.find("load movie")), std::string::npos) << trace;
+    // Played from 0 to the end (60), stopped there, back at frame 10 where the play began.
+    EXPECT_NE(trace.find("movie play frames 0 to 60\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("movie stop at frame 60 (the end)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("movie frame 10 again"), std::string::npos) << trace;
 
-    // The BMP: 1280 x 720, 24-bit. The AVI at interval 2: 30 frames a second of the 120-frame movie, one
+    script = enter + "7 command 40056\n9 text MOVIE_RENDER_DLG 1089 " + name +
+             "\n9 text MOVIE_RENDER_DLG 1084 2\n9 click MOVIE_RENDER_DLG 1091\n"
+             "45 answer " + folder + "/second.ZQV\n46 command 40034\n48 end\n";
+    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    size_t avi = trace.find("movie play frames 0 to 60 into an AVI");
+    EXPECT_NE(avi, std::string::npos) << trace;
+    EXPECT_NE(trace.find("movie stop at frame 60 (the end)", avi), std::string::npos) << trace;
+
+    // The BMP: 1280 x 720, 24-bit. The AVI at interval 2: 30 frames a second of the 60-frame movie, one
     // frame for every second movie frame before the last.
     Bmp bmp;
     ASSERT_TRUE(BmpRead(bmpPath, &bmp));
@@ -109,14 +118,14 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     ASSERT_TRUE(std::filesystem::exists(aviPath));
     std::string probe = Probe(aviPath);
     if (!probe.empty()) {
-        EXPECT_EQ(probe, "1280,720,59");
+        EXPECT_EQ(probe, "1280,720,29");
     }
 
     // The saved movie: seven objects; the camera's keys at 0 and 60, the sound's at 10, the message's text.
     std::string first = FileRead(folder + "/first.ZQV");
     ASSERT_GT(first.size(), 15u);
     EXPECT_EQ(first.substr(0, 3), "ZQV");
-    EXPECT_EQ(I32(first, 7), 120);
+    EXPECT_EQ(I32(first, 7), 60);
     EXPECT_EQ(I32(first, 11), 7);
     EXPECT_NE(first.find("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd"), std::string::npos);   // こんにちは
     EXPECT_NE(first.find("Gunshot.wav"), std::string::npos);
@@ -155,24 +164,22 @@ TEST(StudioMovieRun, BadInputIsRefusedAndARenderLeftBehindIsFinished) {
                          "15 mouse up middle 330 526\n";
     // Seventeen keys asked for on the camera: ">" then "キー作成", frames 1 to 17.
     int pass = 20;
-    for (int k = 0; k < 17; ++k, pass += 2)
-        script += std::to_string(pass) + " click MOVIE_KEY_DLG 1216\n" + std::to_string(pass + 1) +
-                  " click MOVIE_KEY_DLG 1060\n";
+    for (int k = 0; k < 17; ++k, ++pass)
+        script += std::to_string(pass) + " click MOVIE_KEY_DLG 1216\n" + std::to_string(pass) + " click MOVIE_KEY_DLG 1060\n";
     // Frame counts 0 and 20000.
-    script += "60 text MOVIE_KEY_DLG 1260 0\n60 click MOVIE_KEY_DLG 1207\n"
-              "62 text MOVIE_KEY_DLG 1260 20000\n62 click MOVIE_KEY_DLG 1207\n";
+    script += "38 text MOVIE_KEY_DLG 1260 0\n38 click MOVIE_KEY_DLG 1207\n"
+              "40 text MOVIE_KEY_DLG 1260 20000\n40 click MOVIE_KEY_DLG 1207\n";
     // 2D model tracks up to the 32 slots and past them.
-    pass = 64;
-    for (int k = 0; k < 32; ++k) script += std::to_string(pass++) + " command 40096\n";
+    for (int k = 0; k < 32; ++k) script += std::to_string(42 + k / 4) + " command 40096\n";
     // Refused renders: intervals 0 and -3, a start "abc".
-    script += "100 command 40056\n102 text MOVIE_RENDER_DLG 1089 " + name + "\n"
-              "103 text MOVIE_RENDER_DLG 1084 0\n103 click MOVIE_RENDER_DLG 1091\n"
-              "105 text MOVIE_RENDER_DLG 1084 -3\n105 click MOVIE_RENDER_DLG 1091\n"
-              "107 text MOVIE_KEY_DLG 1261 abc\n107 text MOVIE_RENDER_DLG 1084 2\n107 click MOVIE_RENDER_DLG 1091\n"
-              "111 answer " + folder + "/bad.ZQV\n112 command 40034\n"
+    script += "52 command 40056\n54 text MOVIE_RENDER_DLG 1089 " + name + "\n"
+              "55 text MOVIE_RENDER_DLG 1084 0\n55 click MOVIE_RENDER_DLG 1091\n"
+              "57 text MOVIE_RENDER_DLG 1084 -3\n57 click MOVIE_RENDER_DLG 1091\n"
+              "59 text MOVIE_KEY_DLG 1261 abc\n59 text MOVIE_RENDER_DLG 1084 2\n59 click MOVIE_RENDER_DLG 1091\n"
+              "61 answer " + folder + "/bad.ZQV\n62 command 40034\n"
               // A render that the mode's change interrupts.
-              "115 text MOVIE_KEY_DLG 1261 0\n116 click MOVIE_RENDER_DLG 1091\n"
-              "125 click EDIT_DLG 1100\n130 end\n";
+              "64 text MOVIE_KEY_DLG 1261 0\n64 click MOVIE_RENDER_DLG 1091\n"
+              "72 click EDIT_DLG 1100\n75 end\n";
     std::string trace;
     ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
     EXPECT_EQ(trace.find("into an AVI", trace.find("movie play frames")), trace.rfind("into an AVI")) << trace;
