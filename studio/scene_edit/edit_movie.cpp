@@ -61,6 +61,13 @@ void KeysReset(MOVIE_TRACK* t) {
 
 void Changed() { EditMovie.changed = 1; }
 
+// After the keys or the length changed: the per-frame tables and the keys in force follow.
+void KeysChanged() {
+    Changed();
+    Movie_AnimTableBuild(&M());
+    Movie_KeyUpdate(&M());
+}
+
 void Refresh(int window) {
     if (window >= 0 && window < MOVIE_W_COUNT) MovieWindows[window].refresh = 1;
 }
@@ -77,9 +84,7 @@ MOVIE_TRACK* TrackAppend(int kind) {
 }
 
 void Added() {
-    Changed();
-    Movie_AnimTableBuild(&M());
-    Movie_KeyUpdate(&M());
+    KeysChanged();
     EditMovie_RefreshViews();
     Studio_RedrawAll();
 }
@@ -441,9 +446,7 @@ bool EditMovie_KeyCreate() {
     std::memcpy(key.scale, v + MOVIE_V_SX, sizeof key.scale);
     std::memcpy(key.colour, v + MOVIE_V_R, sizeof key.colour);
     t->keyCount = n + 1;
-    Changed();
-    Movie_AnimTableBuild(&M());
-    Movie_KeyUpdate(&M());
+    KeysChanged();
     return true;
 }
 
@@ -456,9 +459,7 @@ bool EditMovie_KeyDelete() {
     int n = KeyCount(t);
     for (int j = k; j + 1 < n; ++j) t->keys[j] = t->keys[j + 1];
     t->keyCount = n - 1;
-    Changed();
-    Movie_AnimTableBuild(&M());
-    Movie_KeyUpdate(&M());
+    KeysChanged();
     return true;
 }
 
@@ -487,9 +488,7 @@ bool EditMovie_KeyPaste() {
     if (k < 0) return false;   // the track is full: the key in force lies at another frame
     t->keys[k] = EditMovie.clipboard;
     t->keys[k].frame = F;
-    Changed();
-    Movie_AnimTableBuild(&M());
-    Movie_KeyUpdate(&M());
+    KeysChanged();
     return true;
 }
 
@@ -573,9 +572,7 @@ void EditMovie_FrameCountSet(int count) {
     if (M().loopStart < 0) M().loopStart = 0;
     if (M().frame > count) M().frame = count;
     if (EditMovie.scrollBar) Win_MessageSend(EditMovie.scrollBar, SBM_SETPOS, (WinParam)M().frame, 1);
-    Changed();
-    Movie_AnimTableBuild(&M());
-    Movie_KeyUpdate(&M());
+    KeysChanged();
 }
 
 // ---- public functions: play and stop ----
