@@ -540,4 +540,32 @@ TEST_F(Bones3DTest, AFileWithParentsNamingThemselvesOrLaterBonesLoadsWithThemUnd
     EXPECT_EQ(KeyFrames(2).size(), 1u);
 }
 
+TEST_F(Bones3DTest, AFileWithAMotionOfLengthZeroPlaysAndTakesStripClicksAtFrameZero) {
+    m->motions[0].length = 0;
+    std::string path = folder + "/length0.ZQP";
+    ASSERT_TRUE(ZQP_Save(m, path.c_str()));
+    Enter(19);
+    FileMenu_LoadModel3Name(path.c_str());
+    Model3Edit_CurrentUpdate();
+    m = Model3Edit_Model;
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->motions[0].length, 0);
+    m->motion = 0;
+    // A click and a drag on the strip far right of the key area's start.
+    WinHandle keys = MotionKeyWindow.window;
+    ASSERT_TRUE(keys);
+    Win_MessageSend(keys, WM_LBUTTONDOWN, MK_LBUTTON, Win_MakeLong(390, 300));
+    EXPECT_EQ(m->frame, 0);
+    Win_MessageSend(keys, WM_MOUSEMOVE, MK_LBUTTON, Win_MakeLong(395, 300));
+    Win_MessageSend(keys, WM_LBUTTONUP, 0, Win_MakeLong(395, 300));
+    EXPECT_EQ(m->frame, 0);
+    Model3Edit_Motion_PlayToggle();
+    FrameStep = 3.0f;
+    for (int i = 0; i < 5; ++i) Playback_StepZQP();
+    FrameStep = 0;
+    EXPECT_EQ(m->frame, 0);
+    Model3Edit_Motion_PlayToggle();
+    KeyView_Motion3DStrip();
+}
+
 }  // namespace
