@@ -15,6 +15,8 @@
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 #include "lib/model/zqp_file.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
 #include "platform/win/win.h"
 #include "studio/model_edit/model3_bones.h"
 #include "studio/model_edit/model3_motion.h"
@@ -353,6 +355,28 @@ TEST_F(Bones3DTest, PlaybackStepsWholeFramesWrapsAndStopComesBack) {
     EXPECT_EQ(m->frame, 10);
 }
 
+TEST_F(Bones3DTest, AnEffectOfThirtyFramesPlaysFromTwentyNineToZero) {
+    int data = Effect_DataCreate();
+    EFFECT_DATA* e = Effect_DataGet(data);
+    ASSERT_TRUE(e);
+    e->frames = 30;
+    e->inUse = 1;
+    int index = Effect_InstanceCreate(0);
+    EFFECT_INSTANCE* instance = Effect_InstanceGet(index);
+    ASSERT_TRUE(instance);
+    instance->active = 1, instance->effect = data, instance->frame = 29, instance->fraction = 0;
+    EffectEditDataIndex = data;
+    FrameStep = 1.0f;
+    Playback_StepEffect();
+    EXPECT_EQ(Effect_InstanceGet(index)->frame, 0);
+    EXPECT_EQ(Playing, 1);
+    FrameStep = 0;
+    Playing = 0;
+    EffectEditDataIndex = -1;
+    Effect_InstanceClearAll();
+    Effect_DataFreeAll();
+}
+
 TEST_F(Bones3DTest, ARotateDragTurnsTheKeyByStepsFromItsStartAndStopsAtNinetyDegrees) {
     Enter(19);
     m->motion = 0;
@@ -538,6 +562,34 @@ TEST_F(Bones3DTest, AFileWithParentsNamingThemselvesOrLaterBonesLoadsWithThemUnd
     m->frame = 3;
     Model3Edit_Motion_KeyCreate();
     EXPECT_EQ(KeyFrames(2).size(), 1u);
+}
+
+TEST_F(Bones3DTest, AFileWithAMotionOfLengthZeroPlaysAndTakesStripClicksAtFrameZero) {
+    m->motions[0].length = 0;
+    std::string path = folder + "/length0.ZQP";
+    ASSERT_TRUE(ZQP_Save(m, path.c_str()));
+    Enter(19);
+    FileMenu_LoadModel3Name(path.c_str());
+    Model3Edit_CurrentUpdate();
+    m = Model3Edit_Model;
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->motions[0].length, 0);
+    m->motion = 0;
+    // A click and a drag on the strip far right of the key area's start.
+    WinHandle keys = MotionKeyWindow.window;
+    ASSERT_TRUE(keys);
+    Win_MessageSend(keys, WM_LBUTTONDOWN, MK_LBUTTON, Win_MakeLong(390, 300));
+    EXPECT_EQ(m->frame, 0);
+    Win_MessageSend(keys, WM_MOUSEMOVE, MK_LBUTTON, Win_MakeLong(395, 300));
+    Win_MessageSend(keys, WM_LBUTTONUP, 0, Win_MakeLong(395, 300));
+    EXPECT_EQ(m->frame, 0);
+    Model3Edit_Motion_PlayToggle();
+    FrameStep = 3.0f;
+    for (int i = 0; i < 5; ++i) Playback_StepZQP();
+    FrameStep = 0;
+    EXPECT_EQ(m->frame, 0);
+    Model3Edit_Motion_PlayToggle();
+    KeyView_Motion3DStrip();
 }
 
 }  // namespace
