@@ -13,6 +13,7 @@
 #include "lib/model/displacement.h"
 #include "lib/model/mesh_ops.h"
 #include "lib/model/skinning.h"
+#include "lib/model/zqp_file.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
@@ -173,11 +174,28 @@ bool Model3Edit_GroupShown(const Model3* m, int group) {
 }
 
 void Model3Edit_Record(const char* label) {
-    // The draw buffers follow the edited arrays.
-    if (Model3Edit_Model) Model3Edit_Model->rebuild = 1;
+    Model3Edit_DrawRefresh(Model3Edit_Model);
     std::snprintf(UndoLabel, sizeof UndoLabel, "%s", label);
     Undo_Push();
     RedrawAndRefresh();
+}
+
+void Model3Edit_DrawRefresh(Model3* m) {
+    // The skinned draw kinds draw from each group's own copy of its faces: it follows the edited arrays.
+    if (!m) return;
+    Model3Edit_RenderReady(m);
+    Model3_GroupGeometryBuild(m);
+    m->rebuild = 1;
+}
+
+void Model3Edit_RenderReady(Model3* m) {
+    // A model made in the editor (a new one) never went through the loader, which sizes its render
+    // record: without it the model is not drawn and no texture slot can be loaded.
+    MODEL3_RENDER* r = m ? Model3Render_Get(m->id) : nullptr;
+    if (!r) return;
+    if (!r->ready || r->textures.size() < (size_t)kModel3MaxTextures) Model3Render_Resize(r);
+    // The slot made at start-up has an object that shows no model yet.
+    if (m == Model3Edit_Model && SlotChara && SlotChara->model < 0) SlotChara->model = m->id;
 }
 
 bool Model3Edit_CornerValid(const Model3* m, const MODEL3_CORNER& c) {

@@ -38,6 +38,10 @@ void Model3Edit_SelectionClear(Model3* m);
 bool Model3Edit_GroupShown(const Model3* m, int group);
 // Writes `UndoLabel` and records the step; marks the windows for refresh.
 void Model3Edit_Record(const char* label);
+// The draw data follows the model's arrays again.
+void Model3Edit_DrawRefresh(Model3* m);
+// Sizes the model's render record (draw tables, texture slots) when the loader never did.
+void Model3Edit_RenderReady(Model3* m);
 // The four entries of a corner, checked against the arrays (false when one is out of range).
 bool Model3Edit_CornerValid(const Model3* m, const MODEL3_CORNER& c);
 

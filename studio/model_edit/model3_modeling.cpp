@@ -35,6 +35,7 @@ namespace {
 constexpr float kPi = 3.14159265f;
 int g_rectStart[2], g_rectEnd[2], g_prev[2], g_click[2];
 int g_rightDown[2];
+int g_enterFrames = 0;
 uint32_t g_customColours[16];
 
 struct SHAPE_BUTTON { int id; const char* name; };
@@ -500,6 +501,22 @@ void FreeCreationDraw() {
 }  // namespace
 
 // ---- public functions ----
+void Model3Edit_Modeling_SeenModelCheck() {
+    // The first frames after entering draw every view again: a view drawn before the mode's first frame
+    // set its background would stay as it was until something else asked for it.
+    if (g_enterFrames > 0) {
+        g_enterFrames--;
+        Studio_RedrawAll();
+    }
+    // A model that came in by a load, an undo or a slot switch shows in every view at once.
+    static int seen[4] = {-1, -1, -1, -1};
+    Model3* m = Model3Edit_Model;
+    int now[4] = {m ? m->id : -1, m ? m->vertexCount : -1, m ? m->polygonCount : -1, m ? (int)m->loaded : -1};
+    if (std::equal(now, now + 4, seen)) return;
+    std::copy(now, now + 4, seen);
+    Studio_RedrawAll();
+}
+
 void Model3Edit_Modeling_CountShow() {
     char text[64];
     Model3Edit_Modeling_CountText(text, sizeof text);
@@ -516,6 +533,7 @@ void Model3Edit_Modeling_Enter() {
     OpenAt(&ModelingDlgWindow, "133", ModelingDlgProc, 0, h - 188, 750, 188);
     OpenAt(&PolyNumDlgWindow, "POLY_NUM_DLG", PolyNumDlgProc, WindowWidthGet() - 172, h - 110 - 130, 172, 130);
     ModelingDlgWindow.refresh = 1;
+    g_enterFrames = 3;
     Studio_RedrawAll();
 }
 
@@ -526,6 +544,7 @@ void Model3Edit_Modeling_Leave() {
 
 void Model3Edit_Modeling_Frame() {
     Studio_CurrentUpdate();
+    Model3Edit_Modeling_SeenModelCheck();
     if (ModelTool == 0 || ModelTool == 5) Select_RectMode();
     if (ModelTool == 6) Model3Edit_Modeling_FreeCornerTrack();
     if (Model3Edit_Model) Model3_DisplayModeSet(Model3Edit_Model->id, 2);
@@ -635,7 +654,7 @@ void Model3Edit_Modeling_MouseMove() {
     if (label) {
         std::snprintf(UndoLabel, sizeof UndoLabel, "%s", label);
         Studio.pendingUndo = 1;
-        m->rebuild = 1;
+        Model3Edit_DrawRefresh(m);
         Studio_RedrawAll();
     }
     g_prev[0] = EditMouseX;

@@ -8,3 +8,5 @@ extern TOOL_WINDOW PolyNumDlgWindow;
 void Model3Edit_Modeling_CountShow();
 // Marks the modelling window, the group window and the views for refresh.
 void Model3Edit_Modeling_DlgRefresh();
+// Redraws every view when the current model is another one or changed its counts since the last call.
+void Model3Edit_Modeling_SeenModelCheck();

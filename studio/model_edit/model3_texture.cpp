@@ -14,6 +14,7 @@
 #include "platform/text/text.h"
 #include "studio/model_edit/model3_groups.h"
 #include "studio/model_edit/model3_model_ops.h"
+#include "studio/model_edit/model3_modeling.h"
 #include "studio/model_edit/model3_paint.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/model_edit/model3_submodes.h"
@@ -91,6 +92,7 @@ void SlotSet(Model3* m, int slot, const std::string& path) {
     size_t cut = path.find_last_of("/\\");
     std::snprintf(t.file, sizeof t.file, "%s", cut == std::string::npos ? path.c_str() : path.c_str() + cut + 1);
     std::snprintf(t.folder, sizeof t.folder, "%s", cut == std::string::npos ? "" : path.substr(0, cut).c_str());
+    Model3Edit_RenderReady(m);
     Model3_TextureLoad(m->id, slot, t.path);
 }
 
@@ -510,6 +512,7 @@ void Model3Edit_Texture_Leave() {
 
 void Model3Edit_Texture_Frame() {
     Studio_CurrentUpdate();
+    Model3Edit_Modeling_SeenModelCheck();
     if (ModelTool == 0 || ModelTool == 5) Select_RectMode();
     if (Model3Edit_Model) Model3_DisplayModeSet(Model3Edit_Model->id, 2);
 }
