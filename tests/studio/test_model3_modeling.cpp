@@ -397,4 +397,97 @@ TEST_F(Model3ModelingTest, ASavedModelReloadsToTheSameModel) {
     std::free(b);
 }
 
+TEST_F(Model3ModelingTest, ARotateDragInTheFrontViewTurnsAboutWhereItStarted) {
+    Model3* m = Live();
+    Quad(m, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0});
+    for (int v = 0; v < 4; v++) Model3Edit_VertexSelect(v, 1);
+    EDIT_VIEW& front = ZQ.EditViews[15][1];
+    front.used = 1;
+    front.viewType = 1;
+    front.zoom = 1;
+    front.centreX = front.centreY = front.centreZ = 0;
+    EditViewExtra[15][1].offsetX = 100;
+    EditViewExtra[15][1].offsetY = 100;
+    FocusViewIndex = 1;
+    ModelTool = 2;
+    int steps = Steps();
+    // Pressed on the model origin (the view's centre), then 20 pixels to the right in two moves.
+    EditMouseX = EditMouseY = 100;
+    Model3Edit_Modeling_LButtonDown();
+    ZQ.MouseLeft = 1;
+    for (int k = 1; k <= 2; k++) {
+        EditMouseX = 100 + 10 * k;
+        EditMouseDeltaX = 10;
+        EditMouseDeltaY = 0;
+        Model3Edit_Modeling_MouseMove();
+    }
+    ZQ.MouseLeft = 0;
+    Model3Edit_Modeling_LButtonUp();
+    // (1, 0) turned by 10 degrees: a' = a cos t + b sin t, b' = b cos t - a sin t.
+    const float t = 10.0f * 3.14159265f / 180.0f;
+    EXPECT_NEAR(m->positions[0].x, std::cos(t), 1e-4);
+    EXPECT_NEAR(m->positions[0].y, -std::sin(t), 1e-4);
+    EXPECT_EQ(m->positions[0].z, 0);
+    EXPECT_EQ(Steps(), steps + 1);   // one step for the whole drag
+    EXPECT_EQ(Label(), "回転 ( モデリング )");
+    // Holding Z moves nothing.
+    Vec3 before = m->positions[0];
+    ZQ.Key['Z'] = 1;
+    ZQ.MouseLeft = 1;
+    Model3Edit_Modeling_MouseMove();
+    ZQ.MouseLeft = 0;
+    ZQ.Key['Z'] = 0;
+    EXPECT_EQ(m->positions[0].x, before.x);
+}
+
+TEST_F(Model3ModelingTest, TextureSlotsRenumberAndTheImageViewMovesUvs) {
+    std::string png = folder + "/t.png";
+    std::vector<uint8_t> px(8 * 8 * 4, 255);
+    ASSERT_TRUE(stbi_write_png(png.c_str(), 8, 8, 4, px.data(), 8 * 4));
+    Model3* m = Live();
+    Quad(m, {0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0});
+    for (int k = 0; k < 3; k++) ASSERT_TRUE(Model3Edit_Texture_Add(png.c_str()));
+    ASSERT_EQ(m->textureCount, 4);
+    m->groupCount = 3;
+    m->groups[0].texture = 3;
+    m->groups[1].texture = 2;
+    m->groups[2].texture = 1;
+    ModelEdit_CurrentTexture = 2;
+    ASSERT_TRUE(Model3Edit_Texture_Delete());
+    EXPECT_EQ(m->textureCount, 3);
+    EXPECT_EQ(m->groups[0].texture, 2);
+    EXPECT_EQ(m->groups[1].texture, 1);
+    EXPECT_EQ(m->groups[2].texture, 1);
+    EXPECT_EQ(ModelEdit_CurrentTexture, 1);
+    // Slot 0 is never deleted.
+    ModelEdit_CurrentTexture = 0;
+    EXPECT_FALSE(Model3Edit_Texture_Delete());
+
+    // The UV move tool through the image view: marked corners of the selected face move with the mouse.
+    ZQ.EditSubMode = 16;
+    Model3Edit_Texture_Enter();
+    Pump();
+    SelectFace(0);
+    Model3Edit_Texture_Unwrap(2);   // marks the corners
+    Click("3D_TEX_DLG", 1052);
+    EXPECT_EQ(UVTool, 12);
+    Click("3D_TEX_DLG", 1052);      // the same tool again returns to UV select
+    EXPECT_EQ(UVTool, 11);
+    Click("3D_TEX_DLG", 1055);      // and UV select to the tool it came from
+    EXPECT_EQ(UVTool, 12);
+    MODEL3_UV before = m->uvs[(size_t)m->polygons[0].corners[0].uv];
+    WinHandle image = Dlg_FindByResource("3D_TEX_IMAGE_DLG");
+    ASSERT_TRUE(image);
+    TextureViewZoom = 1;
+    Win_MessageSend(image, WM_LBUTTONDOWN, MK_LBUTTON, Win_MakeLong(10, 10));
+    Win_MessageSend(image, WM_MOUSEMOVE, MK_LBUTTON, Win_MakeLong(20, 10));
+    Win_MessageSend(image, WM_LBUTTONUP, 0, Win_MakeLong(20, 10));
+    MODEL3_UV after = m->uvs[(size_t)m->polygons[0].corners[0].uv];
+    EXPECT_NEAR(after.u - before.u, 128.0f / 8 * 10 * 0.01f, 1e-4);
+    EXPECT_EQ(after.v, before.v);
+    EXPECT_EQ(Label(), "UV ( テクスチャ )");
+    Model3Edit_Texture_Leave();
+    Model3Edit_PaintDlgClose();
+}
+
 }  // namespace
