@@ -67,17 +67,6 @@ MODEL3_VERTEX_SKIN SkinOf(const Model3* m, int v) {
     return MODEL3_VERTEX_SKIN{0, 0, 1.0f, 1};
 }
 
-// A copy of corner `c` whose four entries are new copies of the old ones (vertex at `p`).
-MODEL3_CORNER CornerCopy(Model3* m, const MODEL3_CORNER& c, const Vec3& p, const MODEL3_VERTEX_SKIN& skin) {
-    MODEL3_CORNER out = c;
-    out.vertex = Model3Edit_VertexAdd(m, p, skin);
-    out.normal = Model3Edit_NormalAdd(m, m->normals[(size_t)c.normal]);
-    out.colour = Model3Edit_ColourAdd(m, m->colours[(size_t)c.colour]);
-    out.uv = Model3Edit_UvAdd(m, m->uvs[(size_t)c.uv]);
-    out.flag = 0;
-    return out;
-}
-
 // Polygons whose corners all index their arrays; the others are left alone by the appending operations.
 bool PolygonValid(const Model3* m, const MODEL3_POLYGON& poly) {
     if (poly.cornerCount < 1 || poly.cornerCount > 4) return false;
@@ -107,38 +96,26 @@ bool Model3Edit_Room(const Model3* m, int vertices, int polygons) {
     return ok;
 }
 
+namespace {
+// One more entry at the end of one of the vertex arrays.
+template <class T> int Append(Model3* m, std::vector<T>& list, int* count, const T& value) {
+    int k = *count;
+    Model3_VertexArraysReserve(m, k + 1);
+    list[(size_t)k] = value;
+    *count = k + 1;
+    return k;
+}
+}  // namespace
+
 int Model3Edit_VertexAdd(Model3* m, const Vec3& p, const MODEL3_VERTEX_SKIN& skin) {
-    int v = m->vertexCount;
-    Model3_VertexArraysReserve(m, v + 1);
-    m->positions[(size_t)v] = p;
+    int v = Append(m, m->positions, &m->vertexCount, p);
     m->skin[(size_t)v] = skin;
-    m->vertexCount = v + 1;
     return v;
 }
 
-int Model3Edit_NormalAdd(Model3* m, const Vec3& n) {
-    int k = m->normalCount;
-    Model3_VertexArraysReserve(m, k + 1);
-    m->normals[(size_t)k] = n;
-    m->normalCount = k + 1;
-    return k;
-}
-
-int Model3Edit_ColourAdd(Model3* m, const MODEL3_RGBA& c) {
-    int k = m->colourCount;
-    Model3_VertexArraysReserve(m, k + 1);
-    m->colours[(size_t)k] = c;
-    m->colourCount = k + 1;
-    return k;
-}
-
-int Model3Edit_UvAdd(Model3* m, const MODEL3_UV& uv) {
-    int k = m->uvCount;
-    Model3_VertexArraysReserve(m, k + 1);
-    m->uvs[(size_t)k] = uv;
-    m->uvCount = k + 1;
-    return k;
-}
+int Model3Edit_NormalAdd(Model3* m, const Vec3& n) { return Append(m, m->normals, &m->normalCount, n); }
+int Model3Edit_ColourAdd(Model3* m, const MODEL3_RGBA& c) { return Append(m, m->colours, &m->colourCount, c); }
+int Model3Edit_UvAdd(Model3* m, const MODEL3_UV& uv) { return Append(m, m->uvs, &m->uvCount, uv); }
 
 int Model3Edit_PolygonAdd(Model3* m, const MODEL3_POLYGON& p) {
     int k = m->polygonCount;
@@ -178,6 +155,17 @@ void Model3Edit_Record(const char* label) {
     std::snprintf(UndoLabel, sizeof UndoLabel, "%s", label);
     Undo_Push();
     RedrawAndRefresh();
+}
+
+void Model3Edit_CornersRotate(Model3* m, int MODEL3_CORNER::*field) {
+    for (int p = 0; p < PolyCount(m); p++) {
+        MODEL3_POLYGON& poly = m->polygons[(size_t)p];
+        int n = std::min((int)poly.cornerCount, 4);
+        if (!poly.flag || n < 1) continue;
+        int last = poly.corners[n - 1].*field;
+        for (int j = n - 1; j > 0; j--) poly.corners[j].*field = poly.corners[j - 1].*field;
+        poly.corners[0].*field = last;
+    }
 }
 
 void Model3Edit_DrawRefresh(Model3* m) {
@@ -425,14 +413,7 @@ void Model3Edit_Modeling_ColorNoRotate() {
         ZQ.MessageShow(kFaceModeOnly);
         return;
     }
-    for (int p = 0; p < PolyCount(m); p++) {
-        MODEL3_POLYGON& poly = m->polygons[(size_t)p];
-        int n = std::min((int)poly.cornerCount, 4);
-        if (!poly.flag || n < 1) continue;
-        int last = poly.corners[n - 1].colour;
-        for (int j = n - 1; j > 0; j--) poly.corners[j].colour = poly.corners[j - 1].colour;
-        poly.corners[0].colour = last;
-    }
+    Model3Edit_CornersRotate(m, &MODEL3_CORNER::colour);
     Model3Edit_Record("色No回転 ( モデリング )");
 }
 

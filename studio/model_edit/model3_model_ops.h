@@ -38,6 +38,8 @@ void Model3Edit_SelectionClear(Model3* m);
 bool Model3Edit_GroupShown(const Model3* m, int group);
 // Writes `UndoLabel` and records the step; marks the windows for refresh.
 void Model3Edit_Record(const char* label);
+// In every selected polygon, corner j + 1 takes the entry `field` of corner j, corner 0 the last one's.
+void Model3Edit_CornersRotate(Model3* m, int MODEL3_CORNER::*field);
 // The draw data follows the model's arrays again.
 void Model3Edit_DrawRefresh(Model3* m);
 // Sizes the model's render record (draw tables, texture slots) when the loader never did.

@@ -227,13 +227,6 @@ WinLong PolyNumDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinL
     return 1;
 }
 
-WinHandle OpenAt(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width, int height) {
-    if (Win_WindowExists(record->window)) return record->window;
-    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
-    if (w) Win_WindowMove(w, x, y, width, height, true);
-    return w;
-}
-
 // ---- drags ----
 bool PerspectiveMain(const EDIT_VIEW* v) { return v && v->viewType == 0; }
 
@@ -301,9 +294,12 @@ void DragMove(Model3* m, EDIT_VIEW* v, float dx, float dy) {
     });
 }
 
-// The model point under the pixel where the drag started, in the focused flat view's plane.
-void Pivot(EDIT_VIEW* v, int index, float* pa, float* pb) {
+// The model point under the pixel where the drag started, in the focused flat view's plane; false for
+// a view that is not flat.
+bool Pivot(EDIT_VIEW* v, int index, float* pa, float* pb) {
+    if (!Model3Edit_ViewFlat(v)) return false;
     Model3Edit_ScreenToPlane(v, index, (float)g_click[0], (float)g_click[1], pa, pb);
+    return true;
 }
 
 void DragRotate(Model3* m, EDIT_VIEW* v, int index) {
@@ -326,9 +322,8 @@ void DragRotate(Model3* m, EDIT_VIEW* v, int index) {
         });
         return;
     }
-    if (!Model3Edit_ViewFlat(v)) return;
     float pa, pb;
-    Pivot(v, index, &pa, &pb);
+    if (!Pivot(v, index, &pa, &pb)) return;
     int type = v->viewType;
     ForSelected(m, [&](Vec3& q) {
         float a = Across(q, type), b = Up(q, type);
@@ -349,9 +344,8 @@ void DragScale(Model3* m, EDIT_VIEW* v, int index) {
         });
         return;
     }
-    if (!Model3Edit_ViewFlat(v)) return;
     float pa, pb;
-    Pivot(v, index, &pa, &pb);
+    if (!Pivot(v, index, &pa, &pb)) return;
     int type = v->viewType;
     ForSelected(m, [&](Vec3& q) {
         Across(q, type) += (Across(q, type) - pa) * EditMouseDeltaX * 0.0025f;
@@ -501,6 +495,14 @@ void FreeCreationDraw() {
 }  // namespace
 
 // ---- public functions ----
+WinHandle Model3Edit_ToolWindowOpenAt(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
+                                      int height) {
+    if (Win_WindowExists(record->window)) return record->window;
+    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
+    if (w) Win_WindowMove(w, x, y, width, height, true);
+    return w;
+}
+
 void Model3Edit_Modeling_SeenModelCheck() {
     // The first frames after entering draw every view again: a view drawn before the mode's first frame
     // set its background would stay as it was until something else asked for it.
@@ -530,8 +532,8 @@ void Model3Edit_Modeling_Enter() {
     ZQ.CameraEyeSet(0, 0, -15);
     ZQ.CameraTargetSet(0, 0, 0);
     int h = WindowHeightGet();
-    OpenAt(&ModelingDlgWindow, "133", ModelingDlgProc, 0, h - 188, 750, 188);
-    OpenAt(&PolyNumDlgWindow, "POLY_NUM_DLG", PolyNumDlgProc, WindowWidthGet() - 172, h - 110 - 130, 172, 130);
+    Model3Edit_ToolWindowOpenAt(&ModelingDlgWindow, "133", ModelingDlgProc, 0, h - 188, 750, 188);
+    Model3Edit_ToolWindowOpenAt(&PolyNumDlgWindow, "POLY_NUM_DLG", PolyNumDlgProc, WindowWidthGet() - 172, h - 110 - 130, 172, 130);
     ModelingDlgWindow.refresh = 1;
     g_enterFrames = 3;
     Studio_RedrawAll();

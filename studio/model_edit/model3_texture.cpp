@@ -124,14 +124,7 @@ void UvToolKey(int tool) {
 void UvRotate() {
     Model3* m = Model3Edit_OpsModel();
     if (!m) return;
-    for (int p = 0; p < PolyCount(m); p++) {
-        MODEL3_POLYGON& poly = m->polygons[(size_t)p];
-        int n = std::min((int)poly.cornerCount, 4);
-        if (!poly.flag || n < 1) continue;
-        int last = poly.corners[n - 1].uv;
-        for (int j = n - 1; j > 0; j--) poly.corners[j].uv = poly.corners[j - 1].uv;
-        poly.corners[0].uv = last;
-    }
+    Model3Edit_CornersRotate(m, &MODEL3_CORNER::uv);
     Model3Edit_Record("ＵＶ回転 ( テクスチャ )");
 }
 
@@ -196,12 +189,6 @@ WinLong TexImageDlgProc(WinHandle dialog, unsigned message, WinParam wParam, Win
     }
 }
 
-WinHandle OpenAt(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width, int height) {
-    if (Win_WindowExists(record->window)) return record->window;
-    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
-    if (w) Win_WindowMove(w, x, y, width, height, true);
-    return w;
-}
 }  // namespace
 
 // ---- public functions ----
@@ -498,8 +485,8 @@ void Model3Edit_Texture_Enter() {
     ZQ.CameraEyeSet(0, 0, -15);
     ZQ.CameraTargetSet(0, 0, 0);
     int w = WindowWidthGet(), h = WindowHeightGet();
-    OpenAt(&g_imageWindow, "3D_TEX_IMAGE_DLG", TexImageDlgProc, w - 512, h - 576, 512, 557);
-    OpenAt(&g_texWindow, "3D_TEX_DLG", TexDlgProc, w - 922, h - 408, 416, 362);
+    Model3Edit_ToolWindowOpenAt(&g_imageWindow, "3D_TEX_IMAGE_DLG", TexImageDlgProc, w - 512, h - 576, 512, 557);
+    Model3Edit_ToolWindowOpenAt(&g_texWindow, "3D_TEX_DLG", TexDlgProc, w - 922, h - 408, 416, 362);
     Paint3D_DlgOpen();
     Model3Edit_Texture_ListsRefresh();
     Studio_RedrawAll();
