@@ -59,6 +59,7 @@ protected:
         Undo_Push();
     }
     void TearDown() override {
+        TexturePixels_Free();
         Model3Edit_Modeling_Leave();
         Model3Edit_GroupDlgClose();
         UndoHistory_Free();
