@@ -491,4 +491,28 @@ TEST_F(Model3ModelingTest, TextureSlotsRenumberAndTheImageViewMovesUvs) {
     Model3Edit_PaintDlgClose();
 }
 
+TEST_F(Model3ModelingTest, NumericInputSetsOnlyTheFilledCoordinatesAndGroupEndsDoNothing) {
+    TwoQuads();
+    Model3* m = Live();
+    Model3Edit_VertexSelect(0, 1);
+    ModelTool = 1;
+    WinHandle num = Dlg_FindByResource("POLY_NUM_DLG");
+    Dlg_ItemTextSet(num, 1375, "5");
+    Dlg_ItemTextSet(num, 1376, "");
+    Dlg_ItemTextSet(num, 1377, "-2.5");
+    Click("POLY_NUM_DLG", 1378);
+    EXPECT_EQ(m->positions[0].x, 5);
+    EXPECT_EQ(m->positions[0].y, 0);   // an empty field leaves its coordinate
+    EXPECT_EQ(m->positions[0].z, -2.5f);
+    EXPECT_EQ(m->positions[1].x, 0);   // unselected vertices stay
+    EXPECT_EQ(Label(), "数値入力 ( モデリング )");
+    // "↑" on the first group and "↓" on the last record nothing.
+    int steps = Steps();
+    ModelEdit_CurrentGroup = 0;
+    Click("3D_GROUP_DLG", 1396);
+    ModelEdit_CurrentGroup = 1;
+    Click("3D_GROUP_DLG", 1397);
+    EXPECT_EQ(Steps(), steps);
+}
+
 }  // namespace
