@@ -77,7 +77,10 @@ TEST(StudioModelingRun, ACubeIsModelledTexturedPaintedAndSaved) {
         "106 mouse move 540 206\n107 mouse down left 540 206\n108 mouse move 542 208\n109 mouse up left 542 208\n"
         "111 click 144 56\n"
         "113 key down U\n114 key up U\n116 key down I\n117 key up I\n"
-        "119 answer " + model + "\n120 command 40024\n123 end\n";
+        "119 answer " + model + "\n120 command 40024\n"
+        // The image view's UV move after the save: the face's UVs follow a drag there.
+        "122 click 3D_TEX_DLG 1063\n123 click 3D_TEX_DLG 1052\n124 mouse move 900 400\n125 mouse down left 900 400\n"
+        "126 mouse move 920 400\n127 mouse up left 920 400\n129 shot " + folder + "/uv.bmp\n130 end\n";
     std::string trace;
     ASSERT_EQ(ModelingRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("mode 12 sub-mode 16"), std::string::npos) << trace;
