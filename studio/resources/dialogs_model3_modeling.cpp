@@ -1,4 +1,5 @@
-// The dialogs of the 3D modelling and texture sub-modes: the group window, the modelling tools, painting.
+// The dialogs of the 3D modelling and texture sub-modes: the group window, the modelling tools, the
+// numeric input, the texture window with its image view, and 3D painting.
 // Sizes in dialog units unless a table says pixels.
 #include "studio/resources/resources.h"
 
@@ -7,8 +8,51 @@ namespace {
 
 // The group strip left of the list is a canvas the key-view painter draws.
 const DLG_CONTROL k3DGroupDlg[] = {
-    {1400, DLGC_CANVAS, "", 5, 5, 24, 380, true, 0},
-    {1373, DLGC_LIST, "", 30, 5, 112, 380, true, 0},
+    {1418, DLGC_CANVAS, "", 5, 5, 24, 150, true, 0},
+    {1373, DLGC_LIST, "", 30, 5, 112, 150, true, 0},
+    {-1, DLGC_STATIC, "グループ名", 5, 160, 40, 10, true, 0},
+    {1067, DLGC_EDIT, "", 47, 158, 95, 12, true, 0},
+    {-1, DLGC_STATIC, "ﾃｸｽﾁｬ", 5, 175, 40, 10, true, 0},
+    {1394, DLGC_COMBO, "", 47, 173, 95, 100, true, 0},
+    {-1, DLGC_STATIC, " 赤", 5, 190, 16, 10, true, 0},
+    {1382, DLGC_EDIT, "", 21, 188, 20, 12, true, 0},
+    {-1, DLGC_STATIC, " 緑", 42, 190, 16, 10, true, 0},
+    {1383, DLGC_EDIT, "", 58, 188, 20, 12, true, 0},
+    {-1, DLGC_STATIC, " 青", 79, 190, 16, 10, true, 0},
+    {1384, DLGC_EDIT, "", 95, 188, 20, 12, true, 0},
+    {-1, DLGC_STATIC, "透明", 116, 190, 16, 10, true, 0},
+    {1385, DLGC_EDIT, "", 132, 188, 10, 12, true, 0},
+    {1388, DLGC_COMBO, "", 5, 203, 65, 100, true, 0},
+    {1407, DLGC_CHECK, "両面表示", 75, 204, 67, 12, true, 0},
+    {1386, DLGC_CHECK, "", 5, 218, 12, 12, true, 0},
+    {1387, DLGC_CHECK, "スペキュラー", 20, 218, 55, 12, true, 0},
+    {1389, DLGC_EDIT, "", 77, 218, 20, 12, true, 0},
+    {1390, DLGC_EDIT, "", 99, 218, 20, 12, true, 0},
+    {1391, DLGC_EDIT, "", 121, 218, 21, 12, true, 0},
+    {1402, DLGC_CHECK, "テクスチャ", 5, 233, 65, 12, true, 0},
+    {-1, DLGC_STATIC, "描画モード", 75, 234, 35, 10, true, 0},
+    {1416, DLGC_COMBO, "", 110, 232, 32, 100, true, 0},
+    {1415, DLGC_CHECK, "影 ( ShadowMap用 )", 5, 247, 137, 12, true, 0},
+    {1404, DLGC_CHECK, "自己発光(Bloom)", 5, 261, 137, 12, true, 0},
+    {1403, DLGC_CHECK, "バンプマップ", 5, 275, 65, 12, true, 0},
+    {1400, DLGC_COMBO, "", 75, 274, 67, 100, true, 0},
+    {1414, DLGC_CHECK, "ディスプレイスメントマップ", 5, 289, 137, 12, true, 0},
+    {1413, DLGC_COMBO, "", 5, 303, 80, 100, true, 0},
+    {-1, DLGC_STATIC, "高さ", 90, 305, 20, 10, true, 0},
+    {1401, DLGC_EDIT, "", 110, 303, 32, 12, true, 0},
+    {1411, DLGC_CHECK, "環境マップ", 5, 318, 65, 12, true, 0},
+    {-1, DLGC_STATIC, "映り込み(1.0)", 72, 320, 40, 10, true, 0},
+    {1412, DLGC_EDIT, "", 112, 318, 30, 12, true, 0},
+    {1405, DLGC_CHECK, "アルファテスト", 5, 332, 80, 12, true, 0},
+    {1406, DLGC_EDIT, "", 112, 332, 30, 12, true, 0},
+    {1417, DLGC_CHECK, "Zバッファ書き込み", 5, 346, 137, 12, true, 0},
+    {1408, DLGC_CHECK, "UVアニメーション", 5, 360, 65, 12, true, 0},
+    {-1, DLGC_STATIC, "U", 72, 362, 8, 10, true, 0},
+    {1409, DLGC_EDIT, "", 80, 360, 28, 12, true, 0},
+    {-1, DLGC_STATIC, "V", 110, 362, 8, 10, true, 0},
+    {1410, DLGC_EDIT, "", 117, 360, 25, 12, true, 0},
+    {-1, DLGC_STATIC, "分割数", 5, 376, 30, 10, true, 0},
+    {1392, DLGC_EDIT, "", 40, 374, 30, 12, true, 0},
     {-1, DLGC_STATIC, "ポリゴンも", 5, 392, 60, 10, true, 0},
     {1395, DLGC_CHECK, "コピー", 70, 390, 35, 14, true, DLGS_PUSHLIKE},
     {1393, DLGC_CHECK, "消去", 107, 390, 35, 14, true, DLGS_PUSHLIKE},
@@ -24,7 +68,151 @@ const DLG_CONTROL k3DGroupDlg[] = {
 };
 const DLG_RESOURCE GROUP_3D_DLG = {"3D_GROUP_DLG", "グループ", 147, 499, k3DGroupDlg, COUNT(k3DGroupDlg), DLG_UNITS, nullptr};
 
-const DLG_RESOURCE* const kDialogs[] = {&GROUP_3D_DLG};
+// The modelling tools: the command check boxes act as buttons (the refresh clears them).
+const DLG_CONTROL kModelingDlg[] = {
+    {1141, DLGC_CHECK, "点選択(E)", 5, 5, 52, 14, true, 0},
+    {1142, DLGC_CHECK, "面選択(E)", 59, 5, 52, 14, true, 0},
+    {1134, DLGC_CHECK, "全選択(S)", 113, 5, 52, 14, true, DLGS_PUSHLIKE},
+    {1133, DLGC_CHECK, "選択反転", 167, 5, 52, 14, true, DLGS_PUSHLIKE},
+    {1349, DLGC_CHECK, "自動選択(A)", 221, 5, 52, 14, true, 0},
+    {1350, DLGC_CHECK, "法線表示", 275, 5, 52, 14, true, 0},
+    {1135, DLGC_CHECK, "左半分消", 329, 5, 52, 14, true, DLGS_PUSHLIKE},
+    {1137, DLGC_CHECK, "右半分消", 383, 5, 52, 14, false, DLGS_PUSHLIKE},
+    {1140, DLGC_CHECK, "移動( T )", 5, 22, 52, 14, true, DLGS_PUSHLIKE},
+    {1145, DLGC_CHECK, "回転( R )", 59, 22, 52, 14, true, DLGS_PUSHLIKE},
+    {1148, DLGC_CHECK, "拡縮( G )", 113, 22, 52, 14, true, DLGS_PUSHLIKE},
+    {1149, DLGC_CHECK, "消去( D )", 167, 22, 52, 14, true, DLGS_PUSHLIKE},
+    {1174, DLGC_CHECK, "面反転", 221, 22, 52, 14, true, DLGS_PUSHLIKE},
+    {1173, DLGC_CHECK, "面作成", 275, 22, 52, 14, true, DLGS_PUSHLIKE},
+    {1143, DLGC_CHECK, "面分割", 329, 22, 52, 14, true, DLGS_PUSHLIKE},
+    {1184, DLGC_CHECK, "面撤去", 383, 22, 52, 14, true, DLGS_PUSHLIKE},
+    {1146, DLGC_CHECK, "統合( M )", 5, 39, 52, 14, true, DLGS_PUSHLIKE},
+    {81, DLGC_CHECK, "押し出す", 59, 39, 52, 14, true, DLGS_PUSHLIKE},
+    {1151, DLGC_CHECK, "色No回転", 113, 39, 52, 14, true, DLGS_PUSHLIKE},
+    {1177, DLGC_CHECK, "最適化", 167, 39, 52, 14, true, DLGS_PUSHLIKE},
+    {1147, DLGC_CHECK, "コピー", 221, 39, 52, 14, true, DLGS_PUSHLIKE},
+    {1144, DLGC_CHECK, "カット", 275, 39, 52, 14, true, DLGS_PUSHLIKE},
+    {1150, DLGC_CHECK, "ペースト", 329, 39, 52, 14, true, DLGS_PUSHLIKE},
+    {1132, DLGC_CHECK, "辺選択2", 383, 39, 52, 14, false, DLGS_PUSHLIKE},
+    {1155, DLGC_CHECK, "読み込み", 5, 56, 52, 14, true, DLGS_PUSHLIKE},
+    {1186, DLGC_CHECK, "保存", 59, 56, 52, 14, true, DLGS_PUSHLIKE},
+    {1154, DLGC_CHECK, "追加ファイル選択", 113, 56, 52, 14, true, DLGS_PUSHLIKE},
+    {1153, DLGC_CHECK, "ポリゴン自由作成", 167, 56, 52, 14, true, DLGS_PUSHLIKE},
+    {1166, DLGC_CHECK, "法線計算", 221, 56, 52, 14, true, DLGS_PUSHLIKE},
+    {1181, DLGC_CHECK, "ライト", 275, 56, 52, 14, true, 0},
+    {1187, DLGC_CHECK, "頂点カラーモード", 329, 56, 52, 14, true, 0},
+    {1188, DLGC_CHECK, "エッジ", 383, 56, 52, 14, true, 0},
+    {1165, DLGC_CHECK, "３角形", 5, 73, 52, 14, true, DLGS_PUSHLIKE},
+    {1168, DLGC_CHECK, "４角形", 59, 73, 52, 14, true, DLGS_PUSHLIKE},
+    {1169, DLGC_CHECK, "立方体", 113, 73, 52, 14, true, DLGS_PUSHLIKE},
+    {1170, DLGC_CHECK, "球", 167, 73, 52, 14, true, DLGS_PUSHLIKE},
+    {1171, DLGC_CHECK, "円柱", 221, 73, 52, 14, true, DLGS_PUSHLIKE},
+    {1172, DLGC_CHECK, "円錐", 275, 73, 52, 14, true, DLGS_PUSHLIKE},
+    {1136, DLGC_CHECK, "ポリゴン化", 329, 73, 52, 14, true, DLGS_PUSHLIKE},
+    {1167, DLGC_CHECK, "ポリゴン化", 383, 73, 52, 14, false, DLGS_PUSHLIKE},
+    {-1, DLGC_GROUPBOX, "移動モード", 5, 92, 160, 42, true, 0},
+    {1440, DLGC_RADIO, "見た目平行", 10, 102, 70, 12, true, DLGS_GROUP},
+    {1442, DLGC_RADIO, "XYZ軸", 85, 102, 70, 12, true, 0},
+    {1441, DLGC_RADIO, "法線軸", 10, 117, 70, 12, true, 0},
+    {1443, DLGC_RADIO, "見た目前後", 85, 117, 70, 12, true, 0},
+    {1152, DLGC_BUTTON, "頂点カラー", 170, 95, 52, 14, true, 0},
+    {-1, DLGC_STATIC, " 赤", 225, 97, 16, 10, true, 0},
+    {1161, DLGC_EDIT, "", 241, 95, 24, 12, true, 0},
+    {-1, DLGC_STATIC, " 緑", 267, 97, 16, 10, true, 0},
+    {1162, DLGC_EDIT, "", 283, 95, 24, 12, true, 0},
+    {-1, DLGC_STATIC, " 青", 309, 97, 16, 10, true, 0},
+    {1163, DLGC_EDIT, "", 325, 95, 24, 12, true, 0},
+    {-1, DLGC_STATIC, "透明", 351, 97, 16, 10, true, 0},
+    {1164, DLGC_EDIT, "", 367, 95, 24, 12, true, 0},
+    {1159, DLGC_BUTTON, "決定", 395, 95, 40, 14, true, DLGS_DEFAULT},
+    {1351, DLGC_CHECK, "", 170, 115, 12, 12, true, 0},
+    {-1, DLGC_STATIC, "※Displace用", 185, 117, 60, 10, true, 0},
+    {1156, DLGC_STATIC, "点面  ???? / ????", 5, 140, 100, 10, true, 0},
+    {1160, DLGC_STATIC, "頂点数  ?????", 110, 140, 75, 10, true, 0},
+    {1178, DLGC_STATIC, "法線数  ?????", 190, 140, 75, 10, true, 0},
+    {1179, DLGC_STATIC, " 色数   ?????", 270, 140, 75, 10, true, 0},
+    {1180, DLGC_STATIC, "ＵＶ数  ?????", 350, 140, 75, 10, true, 0},
+    {1158, DLGC_STATIC, "頂点 No.???", 5, 155, 60, 10, false, 0},
+    {1157, DLGC_STATIC, "面 No.???", 70, 155, 60, 10, false, 0},
+    {1182, DLGC_STATIC, "頂点  ???? / ????", 140, 155, 80, 10, true, 0},
+    {1183, DLGC_STATIC, "  面   ???? / ????", 225, 155, 80, 10, true, 0},
+};
+const DLG_RESOURCE MODELING_DLG = {"133", "モデリング", 438, 222, kModelingDlg, COUNT(kModelingDlg), DLG_UNITS, nullptr};
+
+const DLG_CONTROL kPolyNumDlg[] = {
+    {-1, DLGC_STATIC, "X", 8, 10, 14, 16, true, 0},
+    {1375, DLGC_EDIT, "", 24, 8, 136, 20, true, 0},
+    {-1, DLGC_STATIC, "Y", 8, 34, 14, 16, true, 0},
+    {1376, DLGC_EDIT, "", 24, 32, 136, 20, true, 0},
+    {-1, DLGC_STATIC, "Z", 8, 58, 14, 16, true, 0},
+    {1377, DLGC_EDIT, "", 24, 56, 136, 20, true, 0},
+    {1378, DLGC_BUTTON, "決定", 8, 84, 74, 24, true, DLGS_DEFAULT},
+    {1379, DLGC_BUTTON, "閉じる", 86, 84, 74, 24, false, 0},
+};
+const DLG_RESOURCE POLY_NUM_DLG = {"POLY_NUM_DLG", "数値入力", 172, 130, kPolyNumDlg, COUNT(kPolyNumDlg), DLG_PIXELS, nullptr};
+
+// The texture window (pixels).
+const DLG_CONTROL kTexDlg[] = {
+    {223, DLGC_LIST, "", 6, 6, 200, 160, true, 0},
+    {1133, DLGC_BUTTON, "追加", 212, 6, 46, 22, true, 0},
+    {1135, DLGC_BUTTON, "入れ替え", 262, 6, 70, 22, true, 0},
+    {1134, DLGC_BUTTON, "消去", 212, 32, 46, 22, true, 0},
+    {1040, DLGC_BUTTON, "再読込", 262, 32, 70, 22, true, 0},
+    {1045, DLGC_CHECK, "正面( Ｚ方向 )", 212, 62, 96, 22, true, DLGS_PUSHLIKE},
+    {1043, DLGC_CHECK, "上面( Ｙ方向 )", 312, 62, 96, 22, true, DLGS_PUSHLIKE},
+    {1042, DLGC_CHECK, "側面( Ｘ方向 )", 212, 88, 96, 22, true, DLGS_PUSHLIKE},
+    {1047, DLGC_CHECK, "円柱", 312, 88, 46, 22, true, DLGS_PUSHLIKE},
+    {1056, DLGC_CHECK, "球体", 362, 88, 46, 22, true, DLGS_PUSHLIKE},
+    {1057, DLGC_CHECK, "各面単位", 212, 114, 96, 22, true, DLGS_PUSHLIKE},
+    {1046, DLGC_CHECK, "ＵＶ編集", 312, 114, 96, 22, true, DLGS_PUSHLIKE},
+    {1064, DLGC_CHECK, "ＵＶ展開", 212, 140, 64, 22, true, DLGS_PUSHLIKE},
+    {1062, DLGC_CHECK, "頂点展開", 278, 140, 64, 22, true, DLGS_PUSHLIKE},
+    {1063, DLGC_CHECK, "法線展開", 344, 140, 64, 22, true, DLGS_PUSHLIKE},
+    {1055, DLGC_CHECK, "頂点選択(E)", 6, 172, 96, 22, true, DLGS_PUSHLIKE},
+    {1052, DLGC_CHECK, "移動(T)", 106, 172, 96, 22, true, DLGS_PUSHLIKE},
+    {1053, DLGC_CHECK, "回転(R)", 206, 172, 96, 22, true, DLGS_PUSHLIKE},
+    {1054, DLGC_CHECK, "拡縮(G)", 306, 172, 96, 22, true, DLGS_PUSHLIKE},
+    {1443, DLGC_CHECK, "面選択_UV回転", 6, 200, 120, 22, true, DLGS_PUSHLIKE},
+    {1060, DLGC_BUTTON, "拡大", 130, 200, 60, 22, true, 0},
+    {1061, DLGC_BUTTON, "縮小", 194, 200, 60, 22, true, 0},
+    {1044, DLGC_STATIC, "X : 0.000", 6, 230, 100, 18, true, 0},
+    {1049, DLGC_STATIC, "Y : 0.000", 110, 230, 100, 18, true, 0},
+    {1050, DLGC_STATIC, "X : 1.000", 6, 252, 100, 18, true, 0},
+    {1051, DLGC_STATIC, "Y : 1.000", 110, 252, 100, 18, true, 0},
+    {1048, DLGC_CHECK, "面選択", 6, 280, 60, 22, false, DLGS_PUSHLIKE},
+    {1058, DLGC_CHECK, "グリッド", 70, 280, 60, 22, false, 0},
+    {1059, DLGC_CHECK, "スナップ", 134, 280, 60, 22, false, 0},
+    {1380, DLGC_EDIT, "", 198, 280, 40, 22, false, 0},
+    {1065, DLGC_CHECK, "X", 242, 280, 40, 22, false, 0},
+    {1066, DLGC_CHECK, "Y", 286, 280, 40, 22, false, 0},
+    {1067, DLGC_CHECK, "Z", 330, 280, 40, 22, false, 0},
+};
+const DLG_RESOURCE TEX_3D_DLG = {"3D_TEX_DLG", "テクスチャ", 416, 362, kTexDlg, COUNT(kTexDlg), DLG_PIXELS, nullptr};
+
+// The image view: the shell draws the texture and the UV outlines into its canvas.
+const DLG_CONTROL kTexImageDlg[] = {
+    {1000, DLGC_CANVAS, "", 0, 0, 512, 512, true, 0},
+};
+const DLG_RESOURCE TEX_IMAGE_3D_DLG = {"3D_TEX_IMAGE_DLG", "イメージ", 512, 557, kTexImageDlg, COUNT(kTexImageDlg), DLG_PIXELS,
+                                       nullptr};
+
+const DLG_CONTROL kPaintDlg[] = {
+    {174, DLGC_RADIO, "ON", 8, 8, 50, 20, true, DLGS_GROUP},
+    {175, DLGC_RADIO, "OFF", 62, 8, 50, 20, true, 0},
+    {56, DLGC_BUTTON, "テクスチャを保存", 8, 34, 140, 24, true, 0},
+    {57, DLGC_BUTTON, "カラー", 152, 34, 70, 24, true, 0},
+    {-1, DLGC_STATIC, "R", 8, 66, 12, 18, true, 0},
+    {1012, DLGC_EDIT, "", 22, 64, 48, 20, true, 0},
+    {-1, DLGC_STATIC, "G", 76, 66, 12, 18, true, 0},
+    {1013, DLGC_EDIT, "", 90, 64, 48, 20, true, 0},
+    {-1, DLGC_STATIC, "B", 144, 66, 12, 18, true, 0},
+    {1014, DLGC_EDIT, "", 158, 64, 48, 20, true, 0},
+    {-1, DLGC_STATIC, "太さ", 8, 94, 40, 18, true, 0},
+    {1365, DLGC_COMBO, "", 52, 92, 80, 24, true, 0},
+};
+const DLG_RESOURCE PAINT_3D_DLG = {"144", "3Dペイント", 230, 124, kPaintDlg, COUNT(kPaintDlg), DLG_PIXELS, nullptr};
+
+const DLG_RESOURCE* const kDialogs[] = {&GROUP_3D_DLG, &MODELING_DLG, &POLY_NUM_DLG, &TEX_3D_DLG, &TEX_IMAGE_3D_DLG, &PAINT_3D_DLG};
 }  // namespace
 
 const DLG_TABLE StudioDialogs_Model3Modeling = {kDialogs, COUNT(kDialogs)};

@@ -222,6 +222,9 @@ void Studio_WndMsg(WinHandle window, unsigned message, WinParam wParam, WinLong 
 WinLong WinDlgProc(WinHandle window, unsigned message, WinParam wParam, WinLong lParam) {
     int sub = ZQ.EditSubMode;
     if (sub < 0 || sub >= kEditModeCount || !window) return 0;
+    // A view's own timer is no sign of the user's attention: it must not take the focus from the view a
+    // drag is going on in.
+    if (message == WM_TIMER) return 0;
     int index = -1;
     for (int i = 0; i < kEditViewCount; ++i)
         if (ZQ.EditViews[sub][i].used == 1 && ZQ.EditViews[sub][i].window == window) {

@@ -17,6 +17,7 @@
 #include "lib/scene/movie.h"
 #include "lib/scene/model2.h"
 #include "lib/scene/obj2.h"
+#include "studio/model_edit/model3_paint.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
 
@@ -150,6 +151,7 @@ void Studio_TitleFormat(char* out, int size) {
 void Studio_Frame() {
     Studio_CurrentUpdate();
     View_CurrentSet();
+    Paint3D_Step();
     int sub = ZQ.EditSubMode;
     if (sub >= 0 && sub < kEditModeCount) {
         if ((Studio.vsync[sub] != 0) != (LibData.VSync != 0)) ZQ.V_SyncSet(Studio.vsync[sub] != 0);
