@@ -8,6 +8,7 @@
 
 #include "lib/core/binary_io.h"
 #include "lib/core/shell.h"
+#include "platform/win/script_input.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/tool_windows.h"
 
@@ -249,7 +250,10 @@ int Settings_Load() {
     int ok = 0;
     char path[260];
     std::vector<uint8_t> bytes;
-    if (!Settings_PathGet(path, (int)sizeof(path))) {
+    if (ScriptInput_Active()) {
+        // A scripted run starts from the defaults: two runs of one script see the same layout, and runs
+        // side by side never read each other's windows.
+    } else if (!Settings_PathGet(path, (int)sizeof(path))) {
         ZQ.LogPrint("設定ファイルのパスが長すぎます。");
     } else if (Bin_FileRead(path, &bytes)) {
         ok = Settings_Decode(bytes.data(), bytes.size());
@@ -262,6 +266,8 @@ int Settings_Load() {
 }
 
 int Settings_Save() {
+    // A scripted run leaves the user's settings file as it found it.
+    if (ScriptInput_Active()) return 1;
     char path[260];
     if (!Settings_PathGet(path, (int)sizeof(path))) return 0;
     std::vector<uint8_t> bytes;
