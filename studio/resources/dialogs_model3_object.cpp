@@ -39,7 +39,7 @@ const DLG_CONTROL kObjListDlg[] = {
     {1431, DLGC_CHECK, "関節", 210, 4, 60, 22, true, DLGS_PUSHLIKE},
     {1429, DLGC_EDIT, "", 4, 26, 160, 20, false, 0},
     {-1, DLGC_STATIC, "親No", 4, 418, 40, 20, true, 0},
-    {1475, DLGC_COMBO, "", 48, 416, 230, 240, true, 0},
+    {1475, DLGC_COMBO, "", 48, 416, 230, 120, true, 0},
     {1289, DLGC_BUTTON, "決定", 284, 416, 60, 24, true, DLGS_DEFAULT},
     {1290, DLGC_EDIT, "", 4, 448, 80, 20, false, 0},
     {1291, DLGC_EDIT, "", 90, 448, 80, 20, false, 0},

@@ -1,0 +1,155 @@
+// The 3D object sub-mode driven through its windows: items added from ZQP files (a file that does not
+// load is reported and leaves the object as it was), parents set with item 1, an item itself and loops
+// refused, deletion renumbering the parents, and keys inserted in frame order up to the tables' 16.
+#include <string>
+#include <vector>
+
+#include "lib/model/model3.h"
+#include "lib/model/obj3.h"
+#include "lib/model/zqp_file.h"
+#include "platform/win/dialog.h"
+#include "studio/model_edit/model3_object.h"
+#include "studio/shell/modes.h"
+#include "tests/lib/zqp_fixture.h"
+#include "tests/studio/studio_fixture.h"
+
+namespace {
+
+std::vector<std::string> g_reports;
+void Report(const char* line) { g_reports.emplace_back(line); }
+bool Reported(const std::string& text) {
+    for (const std::string& l : g_reports)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+class ObjectModeTest : public StudioLibTest {
+protected:
+    OBJ3_DATA* o = nullptr;
+    WinHandle list = nullptr;
+    void SetUp() override {
+        StudioLibTest::SetUp();
+        Mode_HooksReset();
+        g_reports.clear();
+        Win_ReportSinkSet(Report);
+        Mode_EditZQP();
+        ASSERT_TRUE(Win_MessageSend(Dlg_FindByResource("MODEL_3D_DLG"), WM_COMMAND, 1096, 0));
+        ASSERT_EQ(ZQ.EditSubMode, 13);
+        o = Obj3_Get(0);
+        list = ObjListDlgWindow.window;
+        ASSERT_TRUE(o && list && ObjectTreeView && ObjectItemListBox && ObjectParentCombo);
+        ASSERT_TRUE(ZQP_Save(Model3_Get(zqpfix::SampleModelMake()), (folder + "/cube.ZQP").c_str()));
+    }
+    void TearDown() override {
+        Mode_Leave();
+        ZQ.EditMode = ZQ.EditSubMode = 0;
+        Win_ReportSinkSet(nullptr);
+        StudioLibTest::TearDown();
+    }
+    static void Pump() {
+        WinMsg m;
+        while (Win_MessagePeek(&m, true)) Win_MessageDispatch(&m);
+    }
+    void Click(WinHandle dialog, int id) {
+        Dlg_ItemClick(dialog, id);
+        Pump();
+    }
+    void Add(const std::string& file) {
+        Win_ScriptAnswerPush(file.c_str());
+        Click(list, 1486);
+    }
+    void ParentChoose(int item, int parent) {
+        ASSERT_TRUE(Dlg_ItemSelect(list, kObjItemList, item));
+        Pump();
+        Win_MessageSend(ObjectParentCombo, CB_SETCURSEL, (WinParam)parent, 0);
+        Click(list, 1289);
+    }
+};
+
+TEST_F(ObjectModeTest, ItemsAreAddedAndAFileThatDoesNotLoadChangesNothing) {
+    Add(folder + "/cube.ZQP");
+    Add(folder + "/cube.ZQP");
+    EXPECT_EQ(o->partCount, 3);
+    EXPECT_EQ(ModelEdit_CurrentItem, 2);
+    EXPECT_EQ(Win_MessageSend(ObjectItemListBox, LB_GETCOUNT, 0, 0), 3);
+    Add(folder + "/missing.ZQP");
+    EXPECT_EQ(o->partCount, 3);
+    EXPECT_EQ(Obj3PartUsed[0][3], 0);
+    EXPECT_TRUE(Reported("missing.ZQP を読み込むことができませんでした。"));
+    EXPECT_EQ(Win_MessageSend(ObjectItemListBox, LB_GETCOUNT, 0, 0), 3);
+    // Item 0 is the object itself: neither replaced nor deleted.
+    ASSERT_TRUE(Dlg_ItemSelect(list, kObjItemList, 0));
+    Pump();
+    Click(list, 1487);
+    Click(list, 1488);
+    EXPECT_TRUE(Reported(kObjMsgParentReplace));
+    EXPECT_TRUE(Reported(kObjMsgParentDelete));
+    EXPECT_EQ(o->partCount, 3);
+}
+
+TEST_F(ObjectModeTest, ParentsRefuseItemOneItselfAndLoopsAndFollowADeletion) {
+    for (int i = 0; i < 4; ++i) Add(folder + "/cube.ZQP");
+    ASSERT_EQ(o->partCount, 5);
+    ParentChoose(1, 2);
+    EXPECT_EQ(o->parts[1].parent, 0);
+    EXPECT_TRUE(Reported(kObjMsgItemOne));
+    ParentChoose(3, 3);
+    EXPECT_EQ(o->parts[3].parent, 0);
+    EXPECT_TRUE(Reported(kObjMsgSelf));
+    ParentChoose(3, 2);
+    ParentChoose(4, 3);
+    EXPECT_EQ(o->parts[3].parent, 2);
+    EXPECT_EQ(o->parts[4].parent, 3);
+    ParentChoose(2, 4);   // 2 -> 4 -> 3 -> 2 never reaches 0
+    EXPECT_EQ(o->parts[2].parent, 0);
+    EXPECT_TRUE(Reported(kObjMsgLoop));
+    // A loop read from a file draws a tree all the same.
+    o->parts[2].parent = 4;
+    Model3Edit_Object_TreeFill();
+    EXPECT_EQ(Win_MessageSend(ObjectTreeView, TVM_GETCOUNT, 0, 0), 5);
+    o->parts[2].parent = 0;
+    // Deleting item 2: item 3 (its child) becomes 2 and hangs from 0, item 4 becomes 3 under the new 2.
+    ASSERT_TRUE(Dlg_ItemSelect(list, kObjItemList, 2));
+    Pump();
+    Click(list, 1488);
+    EXPECT_EQ(o->partCount, 4);
+    EXPECT_EQ(o->parts[2].parent, 0);
+    EXPECT_EQ(o->parts[3].parent, 2);
+    EXPECT_EQ(Obj3PartUsed[0][4], 0);
+    EXPECT_EQ(Win_MessageSend(ObjectTreeView, TVM_GETCOUNT, 0, 0), 4);
+}
+
+TEST_F(ObjectModeTest, KeysGoInFrameOrderForEveryItemUpToSixteen) {
+    Add(folder + "/cube.ZQP");
+    WinHandle tools = Obj3DDlgWindow.window;
+    OBJ3_MOTION& mo = o->motions[0];
+    EXPECT_EQ(mo.keyCount, 1);   // a new motion holds one key at frame 0
+    o->frame = 20;
+    Click(tools, 1446);
+    o->parts[1].keyLists[0].keys[1].position.x = 8;
+    o->frame = 10;
+    Click(tools, 1446);
+    ASSERT_EQ(mo.keyCount, 3);
+    EXPECT_EQ(mo.keyFrames[1], 10);
+    EXPECT_EQ(mo.keyFrames[2], 20);
+    EXPECT_EQ(o->parts[1].keyLists[0].keys[2].position.x, 8.0f);   // key k of every item stays with frame k
+    Click(tools, 1450);
+    EXPECT_EQ(mo.keyCount, 2);
+    EXPECT_EQ(mo.keyFrames[1], 20);
+    EXPECT_EQ(o->parts[1].keyLists[0].keys[1].position.x, 8.0f);
+    // Copy and paste put the key elsewhere; the 17th key is refused and pastes nothing.
+    o->frame = 20;
+    Click(tools, 1447);
+    for (int f = 30; mo.keyCount < 16; f += 2) {
+        o->frame = f;
+        Click(tools, 1449);
+    }
+    EXPECT_EQ(o->parts[1].keyLists[0].keys[15].position.x, 8.0f);
+    o->frame = 59;
+    Click(tools, 1449);
+    EXPECT_EQ(mo.keyCount, 16);
+    EXPECT_TRUE(Reported(kObjMsgKeysFull));
+    EXPECT_EQ(Model3Edit_Object_KeyAt(59), -1);
+}
+
+}  // namespace
