@@ -112,4 +112,47 @@ TEST(StudioSceneRun, TheParticleTrackbarsBringTheBurstForward) {
     EXPECT_GT(light[1], 5000);
 }
 
+// The 3D object sub-mode reached by its selector's message: two shape models added as items, item 2
+// hung from item 1, its key dragged along the gizmo's z axis in the main view, saved as ZQO and reloaded
+// to the same bytes.
+TEST(StudioSceneRun, AnObjectIsBuiltFromZqpItemsSavedAndReloadedEqual) {
+    std::string first = TempPath("object1.ZQO"), second = TempPath("object2.ZQO"), trace;
+    std::string shapes = Bin() + "/Data/System/プリミティブ/";
+    std::string script = "2 click EDIT_DLG 1110\n4 post MODEL_3D_DLG 1096\n"
+                         "6 answer " + shapes + "立方体.ZQP\n7 click OBJ_LIST_DLG 1486\n"
+                         "9 answer " + shapes + "球.ZQP\n10 click OBJ_LIST_DLG 1486\n"
+                         "16 select OBJ_LIST_DLG 1475 1\n17 click OBJ_LIST_DLG 1289\n18 click 3D_OBJ_DLG 1451\n"
+                         "20 mouse move 640 360\n21 mouse down left 640 360\n22 mouse move 660 350\n"
+                         "23 mouse move 700 330\n24 mouse up left 700 330\n"
+                         "25 answer " + first + "\n26 command 40026\n27 answer " + first + "\n28 command 40025\n"
+                         "30 answer " + second + "\n31 command 40026\n35 end\n";
+    ASSERT_EQ(SceneScriptRun(script, &trace), 0) << trace;
+    EXPECT_NE(trace.find("object1.ZQO\" parts 3 motions 1"), std::string::npos) << trace;
+    std::string a = FileRead(first);
+    ASSERT_FALSE(a.empty());
+    EXPECT_TRUE(FileRead(second) == a);
+    // Motion 0 with its one key at frame 0, then the parts: item 2 names item 1 as parent, and its key
+    // moved along z by -(10 + 20) x 0.05 pixels' worth (the gizmo's z end is nearest the screen centre).
+    size_t at = 3 + 4 + 4;
+    ASSERT_EQ(I32(a, at), 1);
+    at += 4 + 4 + (size_t)I32(a, at + 4) + 4 + 4 + 4;
+    ASSERT_EQ(I32(a, at), 3);
+    at += 4;
+    for (int part = 1; part <= 2; ++part) {
+        ASSERT_EQ(I32(a, at), 1);
+        at += 4 + 12;
+        at += 4 + (size_t)I32(a, at);
+        int parent = I32(a, at);
+        at += 8;
+        float z;
+        int32_t raw = I32(a, at + 8);
+        std::memcpy(&z, &raw, 4);
+        EXPECT_EQ(parent, part == 2 ? 1 : 0) << part;
+        EXPECT_NEAR(z, part == 2 ? -1.5f : 0.0f, 1e-5) << part;
+        at += 36;
+    }
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+}
+
 }  // namespace
