@@ -160,7 +160,9 @@ struct Image {
             for (int i = bytes - 1; i >= 0; --i) b.push_back((uint8_t)(v >> (8 * i)));
         };
         b.insert(b.end(), {'8', 'B', 'P', 'S'});
-        be(1, 2), be(0, 6), be(4, 2), be((uint32_t)h, 4), be((uint32_t)w, 4), be(8, 2), be(3, 2);
+        be(1, 2);
+        b.insert(b.end(), 6, 0);   // reserved
+        be(4, 2), be((uint32_t)h, 4), be((uint32_t)w, 4), be(8, 2), be(3, 2);
         be(0, 4), be(0, 4), be(0, 4), be(0, 2);   // no colour table, resources or layers; raw image data
         for (int c = 0; c < 4; ++c)
             for (size_t i = 0; i < (size_t)w * h; ++i) b.push_back(px[i * 4 + (size_t)c]);

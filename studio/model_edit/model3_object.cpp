@@ -67,13 +67,6 @@ int ParentOf(const OBJ3_DATA* o, int item) {
 
 void Message(const char* text) { Win_MessageBox(Win_MainWindow(), text, AppTitle, 0); }
 
-WinHandle WindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width, int height) {
-    if (Win_WindowExists(record->window)) return record->window;
-    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
-    if (w) Win_WindowMove(w, x, y, width, height, true);
-    return w;
-}
-
 void RefreshFlags() {
     Obj3DDlgWindow.refresh = ObjKeyDlgWindow.refresh = ObjListDlgWindow.refresh = ObjMotionListWindow.refresh = 1;
     Obj3KeyRepaint = 1;
@@ -101,7 +94,7 @@ void PartLoadFailed(const char* file) {
     ZQ.MessageShow(text);
 }
 
-Vec3 Screen(Vec3 p) { return ZQ.WorldToScreen(p); }
+Vec3 Screen(Vec3 p) { return ZQ.WorldTo2D(p.x, p.y, p.z); }
 
 bool MainPerspective() { return CurrentView && CurrentView->viewType == 0 && RenderViewIndex == 0; }
 bool FocusedMainPerspective() {
@@ -553,11 +546,12 @@ void Model3Edit_Object_Enter() {
     ZQ.CameraEyeSet(2, 3.9f, -15);
     ZQ.CameraTargetSet(0, 0, 0);
     DragMode = 1;
-    int sw = WindowWidthGet(), sh = WindowHeightGet();
-    WindowOpen(&Obj3DDlgWindow, "3D_OBJ_DLG", Obj3DDlgProc, sw - 273, sh - 336, 273, 318);
-    WindowOpen(&ObjKeyDlgWindow, "OBJ_KEY_DLG", ObjKeyDlgProc, 0, sh - 248, 678, 133);
+    int sw, sh;
+    ToolWindow_ScreenSizeGet(&sw, &sh);
+    ToolWindow_OpenPlaced(&Obj3DDlgWindow, "3D_OBJ_DLG", Obj3DDlgProc, sw - 273, sh - 336, 273, 318);
+    ToolWindow_OpenPlaced(&ObjKeyDlgWindow, "OBJ_KEY_DLG", ObjKeyDlgProc, 0, sh - 248, 678, 133);
     int bone = ModelEdit_SelectedBone;
-    if (WinHandle list = WindowOpen(&ObjListDlgWindow, "OBJ_LIST_DLG", ObjListDlgProc, sw - 356, 47, 356, 584)) {
+    if (WinHandle list = ToolWindow_OpenPlaced(&ObjListDlgWindow, "OBJ_LIST_DLG", ObjListDlgProc, sw - 356, 47, 356, 584)) {
         if (!Dlg_Item(list, kObjTree))
             Dlg_ControlCreate(list, DLGC_TREE, kObjTree, "", 0, 49, 168, 360, 0);
         if (!Dlg_Item(list, kObjItemList))
@@ -567,7 +561,7 @@ void Model3Edit_Object_Enter() {
         ObjectParentCombo = Dlg_Item(list, kObjParentCombo);
     }
     ModelEdit_SelectedBone = bone;
-    if (WinHandle motions = WindowOpen(&ObjMotionListWindow, "OBJ_MOTION_LIST_DLG", ObjMotionListDlgProc_ZQO, 0,
+    if (WinHandle motions = ToolWindow_OpenPlaced(&ObjMotionListWindow, "OBJ_MOTION_LIST_DLG", ObjMotionListDlgProc_ZQO, 0,
                                        sh - 622, 228, 461)) {
         if (!Dlg_Item(motions, 1)) Dlg_ControlCreate(motions, DLGC_LIST, 1, "", 0, 95, 222, 330, 0);
         ObjMotionListBox = Dlg_Item(motions, 1);
@@ -645,23 +639,19 @@ void Model3Edit_Object_KeyDown(int key) {
     Studio_RedrawAll();
 }
 
+// The shell has stored the drag anchors at the press before these run.
 void Model3Edit_Object_LButtonDown() {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
     Studio_CurrentUpdate();
     Model3Edit_Object_KeyCreate();
     Obj3_Update();
     Studio_RedrawAll();
 }
 
-void Model3Edit_Object_MButtonDown() {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
+void Model3Edit_Object_MButtonDown() {}
 
 void Model3Edit_Object_RButtonDown() {
-    DragLastX = g_pressX = EditMouseX;
-    DragLastY = g_pressY = EditMouseY;
+    g_pressX = EditMouseX;
+    g_pressY = EditMouseY;
     Studio_RedrawAll();
 }
 

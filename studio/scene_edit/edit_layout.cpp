@@ -73,13 +73,6 @@ void FrameCorner(int* x, int* y) {
     *y = (WindowHeightGet() - kBaseHeight) / 2;
 }
 
-WinHandle DialogOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width, int height) {
-    if (Win_WindowExists(record->window)) return record->window;
-    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
-    if (w) Win_WindowMove(w, x, y, width, height, true);
-    return w;
-}
-
 void ObjectDelete() {
     LAYOUT_DATA* l = Current();
     if (!l || !SelectedObject()) return;
@@ -231,9 +224,9 @@ void EditLayout_Enter() {
     for (EDIT_VIEW& v : ZQ.EditViews[3]) v.centreX = v.centreY = v.centreZ = 0;
     EditLayout_New();
     int w = WindowWidthGet();
-    EditLayout.objectList = Dlg_Item(DialogOpen(&EditLayout.objectWindow, "LAYOUT_OBJECT_DLG", LayoutObjectDlgProc,
+    EditLayout.objectList = Dlg_Item(ToolWindow_OpenPlaced(&EditLayout.objectWindow, "LAYOUT_OBJECT_DLG", LayoutObjectDlgProc,
                                                 w - 272, 32, 272, 711), kList);
-    EditLayout.imageList = Dlg_Item(DialogOpen(&EditLayout.imageWindow, "LAYOUT_IMAGE_DLG", LayoutImageDlgProc,
+    EditLayout.imageList = Dlg_Item(ToolWindow_OpenPlaced(&EditLayout.imageWindow, "LAYOUT_IMAGE_DLG", LayoutImageDlgProc,
                                                w - 542, 320, 262, 461), kList);
     EditLayout_RefreshLists();
 }
@@ -286,21 +279,12 @@ void EditLayout_MouseMove(int) {
     }
 }
 
-void EditLayout_LButtonDown(int) {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
-
+// The shell has stored the drag anchors at the press before the button hooks run.
+void EditLayout_LButtonDown(int) {}
 void EditLayout_LButtonUp(int) {}
-
-void EditLayout_MButtonDown(int) {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
+void EditLayout_MButtonDown(int) {}
 
 void EditLayout_RButtonDown(int) {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
     int picked = EditLayout_ObjectNearest(EditMouseX, EditMouseY);
     // An empty layout has nothing to pick: the selection stays as it is.
     if (picked < 0) return;

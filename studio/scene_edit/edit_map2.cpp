@@ -106,14 +106,9 @@ void EditMap2_Enter() {
     ModeScreenSettings[22].gameHeight = kBaseHeight;
     ZQ.EditViews[22][0].centreX = -320;
     ZQ.EditViews[22][0].centreY = -180;
-    if (!Win_WindowExists(EditMap2.imageWindow.window)) {
-        int sw = 0, sh = 0;
-        Win_ScreenSizeGet(&sw, &sh);
-        if (WindowWidthGet() > 0 && WindowWidthGet() < sw) sw = WindowWidthGet();
-        if (WindowHeightGet() > 0 && WindowHeightGet() < sh) sh = WindowHeightGet();
-        WinHandle w = ToolWindow_Open(&EditMap2.imageWindow, StudioRes_Dialog("55"), Map2ImageDlgProc, false);
-        if (w) Win_WindowMove(w, sw - 468, sh - 553, 468, 535, true);
-    }
+    int sw, sh;
+    ToolWindow_ScreenSizeGet(&sw, &sh);
+    ToolWindow_OpenPlaced(&EditMap2.imageWindow, "55", Map2ImageDlgProc, sw - 468, sh - 553, 468, 535);
     EditMap2.imageList = Dlg_Item(EditMap2.imageWindow.window, kList);
     EditMap2_ImageListFill();
     if (Win_MainWindow()) Win_FocusSet(Win_MainWindow());
@@ -172,22 +167,10 @@ void EditMap2_MouseMove(int) {
     }
 }
 
-void EditMap2_LButtonDown(int) {
-    EditMap2.painting = 1;
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
-
+// The shell has stored the drag anchors at the press before the button hooks run.
+void EditMap2_LButtonDown(int) { EditMap2.painting = 1; }
 void EditMap2_LButtonUp(int) { EditMap2.painting = 0; }
-
-void EditMap2_MButtonDown(int) {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
-
-void EditMap2_RButtonDown(int) {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
+void EditMap2_MButtonDown(int) {}
+void EditMap2_RButtonDown(int) {}
 
 void EditMap2_RButtonUp(int) {}

@@ -107,13 +107,9 @@ void EditParticle_Enter() {
     FolderChange(ZQ.DataFolder);
     Image_Load(&ImageHandles[0], "爆発.png");
     EditParticle.frame = 100;
-    if (!Win_WindowExists(EditParticle.parameterWindow.window)) {
-        int sw = 0, sh = 0;
-        Win_ScreenSizeGet(&sw, &sh);
-        if (WindowHeightGet() > 0 && WindowHeightGet() < sh) sh = WindowHeightGet();
-        WinHandle w = ToolWindow_Open(&EditParticle.parameterWindow, StudioRes_Dialog("107"), ParameterDlgProc, false);
-        if (w) Win_WindowMove(w, 0, sh - 330, 740, 311, true);
-    }
+    int sw, sh;
+    ToolWindow_ScreenSizeGet(&sw, &sh);
+    ToolWindow_OpenPlaced(&EditParticle.parameterWindow, "107", ParameterDlgProc, 0, sh - 330, 740, 311);
     Studio_RedrawAll();
 }
 
@@ -147,17 +143,9 @@ void EditParticle_DrawOverlay() {
 void EditParticle_Render() {}
 void EditParticle_MouseMove(int) {}
 
-void EditParticle_LButtonDown(int) {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
+// The shell stores the drag anchors at every press; the prototype has nothing of its own to do.
+void EditParticle_LButtonDown(int) {}
 void EditParticle_LButtonUp(int) {}
-void EditParticle_MButtonDown(int) {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
-void EditParticle_RButtonDown(int) {
-    DragLastX = EditMouseX;
-    DragLastY = EditMouseY;
-}
+void EditParticle_MButtonDown(int) {}
+void EditParticle_RButtonDown(int) {}
 void EditParticle_RButtonUp(int) {}
