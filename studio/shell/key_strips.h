@@ -18,7 +18,7 @@ inline constexpr int kKeyStripRowHeight = 21;
 inline constexpr int kKeyStripLineEnd = 1024;   // right end of the row lines
 
 // ---- state ----
-extern uint32_t* KeyViewCanvas;   // kKeyViewWidth x kKeyViewHeight, 0x00RRGGBB, rows top first
+extern uint32_t* KeyViewCanvas;   // kKeyViewWidth x kKeyViewHeight pixels 0x00RRGGBB, rows top first
 extern int TimelineScale;         // a frame is 10 / TimelineScale pixels wide
 extern int KeyStripScrollX, KeyStripScrollY;
 extern int KeyStripNameWidth, KeyStripTop;
