@@ -9,7 +9,11 @@
 #include "lib/model/zqp_file.h"
 #include "platform/win/dialog.h"
 #include "studio/model_edit/model3_object.h"
+#include "studio/shell/key_strips.h"
+#include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
+#include "studio/shell/undo.h"
+#include "studio/shell/views.h"
 #include "tests/lib/zqp_fixture.h"
 #include "tests/studio/studio_fixture.h"
 
@@ -150,6 +154,58 @@ TEST_F(ObjectModeTest, KeysGoInFrameOrderForEveryItemUpToSixteen) {
     EXPECT_EQ(mo.keyCount, 16);
     EXPECT_TRUE(Reported(kObjMsgKeysFull));
     EXPECT_EQ(Model3Edit_Object_KeyAt(59), -1);
+}
+
+// The keyframe window's middle drag re-times the key at the current frame (never onto another key); a
+// left drag in the main perspective view turns the current item on the ring under the cursor.
+TEST_F(ObjectModeTest, KeysAreRetimedInTheKeyframeWindowAndDraggedInTheView) {
+    Add(folder + "/cube.ZQP");
+    OBJ3_MOTION& mo = o->motions[0];
+    o->frame = 10;
+    Click(Obj3DDlgWindow.window, 1446);
+    o->parts[1].keyLists[0].keys[1].angles.x = 45;
+    WinHandle keys = ObjKeyDlgWindow.window;
+    TimelineScale = 4;
+    Win_MessageSend(keys, WM_MOUSEMOVE, 0, Win_MakeLong(300, 60));
+    Win_MessageSend(keys, WM_MBUTTONDOWN, 0, Win_MakeLong(300, 60));
+    Win_MessageSend(keys, WM_MOUSEMOVE, 0, Win_MakeLong(303, 60));   // 4 x 3 / 12: one frame
+    EXPECT_EQ(o->frame, 11);
+    ASSERT_EQ(mo.keyCount, 2);
+    EXPECT_EQ(mo.keyFrames[1], 11);
+    EXPECT_EQ(o->parts[1].keyLists[0].keys[1].angles.x, 45.0f);
+    Win_MessageSend(keys, WM_MOUSEMOVE, 0, Win_MakeLong(0, 60));     // far left: frame 0 holds a key
+    EXPECT_EQ(o->frame, 11);
+    EXPECT_EQ(mo.keyFrames[1], 11);
+    Win_MessageSend(keys, WM_MBUTTONUP, 0, Win_MakeLong(0, 60));
+    // A motion without length puts the strip's frame at 0.
+    mo.length = 0;
+    Win_MessageSend(keys, WM_LBUTTONDOWN, 0, Win_MakeLong(400, 60));
+    Win_MessageSend(keys, WM_LBUTTONUP, 0, Win_MakeLong(400, 60));
+    EXPECT_EQ(o->frame, 0);
+    mo.length = 60;
+
+    // Rotate mode with ring 2 under the cursor: 10 pixels right adds 3 degrees to the third angle.
+    o->frame = 11;
+    DragMode = 1;
+    ObjectRotateRing = 2;
+    ZQ.EditViews[13][0].viewType = 0;
+    FocusViewIndex = 0;
+    Studio_MouseMove(Win_MakeLong(500, 300));
+    ZQ.MouseLeft = 1;
+    Studio_LButtonDown(Win_MakeLong(500, 300));
+    Studio_MouseMove(Win_MakeLong(510, 300));
+    ZQ.MouseLeft = 0;
+    EXPECT_NEAR(o->parts[1].keyLists[0].keys[1].angles.z, 3.0f, 1e-5);
+    EXPECT_STREQ(UndoLabel, "回転 ( モーション )");
+    EXPECT_EQ(Studio.pendingUndo, 1);
+    // Item 0 is the object itself: nothing of it is dragged.
+    ASSERT_TRUE(Dlg_ItemSelect(list, kObjItemList, 0));
+    Pump();
+    EXPECT_EQ(ModelEdit_CurrentItem, 0);
+    ZQ.MouseLeft = 1;
+    Studio_MouseMove(Win_MakeLong(530, 300));
+    ZQ.MouseLeft = 0;
+    EXPECT_EQ(o->parts[0].keyLists[0].keys[1].angles.z, 0.0f);
 }
 
 }  // namespace
