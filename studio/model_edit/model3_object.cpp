@@ -252,6 +252,16 @@ int Model3Edit_Object_NextKeyFrame(int a) {
     return best;
 }
 
+void Model3Edit_Object_WheelStep(bool back) {
+    OBJ3_DATA* o = Object();
+    if (!o) return;
+    Studio_CurrentUpdate();
+    o->frame = back ? Model3Edit_Object_NextKeyFrame(o->frame) : Model3Edit_Object_PrevKeyFrame(o->frame);
+    Obj3_Update();
+    Model3Edit_Object_ListsRefresh();
+    Studio_RedrawAll();
+}
+
 // ---- items and parents ----
 void Model3Edit_Object_ItemAdd(const char* file) {
     OBJ3_DATA* o = Object();

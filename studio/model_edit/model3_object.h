@@ -46,6 +46,9 @@ void Model3Edit_Object_ParentComboFill();
 void Model3Edit_Object_TreeFill();
 int Model3Edit_Object_PrevKeyFrame(int frame);
 int Model3Edit_Object_NextKeyFrame(int frame);
+// The wheel: the object's frame to the next key of the current item's row (towards the user) or the
+// previous one, the object updated and its lists refreshed.
+void Model3Edit_Object_WheelStep(bool back);
 // The file menu's by-name ZQO load (also the refresh after a cancelled choice).
 void FileMenu_LoadZQOName(const char* name);
 WinLong Obj3DDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam);

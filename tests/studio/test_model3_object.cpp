@@ -12,6 +12,7 @@
 #include "studio/shell/key_strips.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
+#include "studio/shell/timeline.h"
 #include "studio/shell/undo.h"
 #include "studio/shell/views.h"
 #include "tests/lib/zqp_fixture.h"
@@ -177,6 +178,16 @@ TEST_F(ObjectModeTest, KeysAreRetimedInTheKeyframeWindowAndDraggedInTheView) {
     EXPECT_EQ(o->frame, 11);
     EXPECT_EQ(mo.keyFrames[1], 11);
     Win_MessageSend(keys, WM_MBUTTONUP, 0, Win_MakeLong(0, 60));
+    // The wheel steps between the keys of the selected row.
+    TimelineRows_ResetZQO();
+    TimelineRows_KeysZQOZQP();
+    TimelineSelectedRow = 1;
+    View_WheelForward();
+    EXPECT_EQ(o->frame, 0);
+    View_WheelBack();
+    EXPECT_EQ(o->frame, 11);
+    View_WheelBack();
+    EXPECT_EQ(o->frame, 11);
     // A motion without length puts the strip's frame at 0.
     mo.length = 0;
     Win_MessageSend(keys, WM_LBUTTONDOWN, 0, Win_MakeLong(400, 60));
