@@ -673,8 +673,9 @@ void Model3Edit_Object_MouseMove() {
     int k = Model3Edit_Object_KeyAt(o->frame);
     if (k < 0) return;
     int item = ModelEdit_CurrentItem;
-    if (item > 0 && item < ItemCount() && FocusedMainPerspective()) {
-        OBJ3_KEY& key = Keys(o, item)[k];
+    OBJ3_KEY* keys = item > 0 && item < ItemCount() ? Keys(o, item) : nullptr;
+    if (keys && FocusedMainPerspective()) {
+        OBJ3_KEY& key = keys[k];
         float dx = EditMouseDeltaX, dy = EditMouseDeltaY;
         const char* label = "移動 ( モーション )";
         switch (DragMode) {
