@@ -165,6 +165,16 @@ MODEL3_KEY* CurrentKey(Model3* m, int bone) {
     return k >= 0 ? &list->keys[(size_t)k] : nullptr;
 }
 
+// The last key at or before the current frame (the run-time key), null without keys.
+MODEL3_KEY* RuntimeKey(Model3* m, int bone) {
+    MODEL3_KEY_LIST* list = Keys(m, bone);
+    if (!list || list->keyCount <= 0) return nullptr;
+    int at = 0;
+    for (int k = 0; k < list->keyCount; ++k)
+        if (list->keys[(size_t)k].frame <= m->frame) at = k;
+    return &list->keys[(size_t)at];
+}
+
 void Refresh() {
     Motion3DWindow.refresh = 1;
     Motion3DKeyRepaint = 1;
@@ -172,12 +182,13 @@ void Refresh() {
     Studio_RedrawAll();
 }
 
-void RotateKey(Model3* m, int bone, const Quat& q) {
-    if (MODEL3_KEY* k = CurrentKey(m, bone)) {
-        Quaternion_Multiply(&k->rotation, &q);
-        Quaternion_Normalize(&k->rotation);
-    }
+void KeyTurn(MODEL3_KEY* k, const Quat& q) {
+    if (!k) return;
+    Quaternion_Multiply(&k->rotation, &q);
+    Quaternion_Normalize(&k->rotation);
 }
+
+void RotateKey(Model3* m, int bone, const Quat& q) { KeyTurn(CurrentKey(m, bone), q); }
 
 Quat AxisTurn(int axis, float degrees) {
     Mat4 r;
@@ -680,7 +691,7 @@ void Model3Edit_Motion_KeyTiming(int offset) {
 void Model3Edit_Motion_RotationReset() {
     Model3* m = Model();
     if (!m || Playing) return;
-    if (MODEL3_KEY* k = CurrentKey(m, ModelEdit_SelectedBone)) k->rotation = {0, 0, 0, 1};
+    if (MODEL3_KEY* k = RuntimeKey(m, ModelEdit_SelectedBone)) k->rotation = {0, 0, 0, 1};
     if (MotionChildrenFollow)
         for (int c : Descendants(m, ModelEdit_SelectedBone))
             if (BoneKeyCreate(m, c)) CurrentKey(m, c)->rotation = {0, 0, 0, 1};
@@ -697,7 +708,7 @@ void Model3Edit_Motion_Turn(int button) {
     // The X row turns about Y, the Y row about X; the Z row's "<" turns forward.
     int axis = i < 2 ? 1 : i < 4 ? 0 : 2;
     float degrees = i < 4 ? (i % 2 == 0 ? -8.0f : 8.0f) : (i == 4 ? 8.0f : -8.0f);
-    RotateKey(m, ModelEdit_SelectedBone, AxisTurn(axis, degrees));
+    KeyTurn(RuntimeKey(m, ModelEdit_SelectedBone), AxisTurn(axis, degrees));
     PoseApply(m);
     Model3Edit_UndoStep(kLabels[i]);
 }

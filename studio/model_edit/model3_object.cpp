@@ -727,7 +727,6 @@ void Model3Edit_Object_ItemPick() {
 
 // No command of the sub-mode's menu is its own: the file rows are the file menu's.
 void Model3Edit_Object_Command(int) {}
-void Playback_StepZQO() {}
 
 // ---- file menu rows: composite objects ----
 void FileMenu_LoadZQOName(const char* name) {

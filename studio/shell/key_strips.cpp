@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/model/model_texture.h"
 #include "lib/model/obj3.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/effect_instance.h"
@@ -408,6 +409,18 @@ void KeyView_GroupStrip3D() {
             KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
         }
         KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.colour.r, (int)gr.colour.g, (int)gr.colour.b));
+        int t = gr.texture;
+        if (t <= 0 || t >= std::min<int>(m->textureCount, (int)m->textures.size()) || !m->textures[(size_t)t].used) continue;
+        // The thumbnail samples the shared pixel copy of the texture (red in the low byte) every
+        // width / 18 and height / 17 pixels.
+        int tw = 0, th = 0;
+        TexturePixelSizeGet(t, &tw, &th);
+        if (tw <= 0 || th <= 0) continue;
+        for (int j = 0; j < 17; ++j)
+            for (int i = 0; i < 18; ++i) {
+                uint32_t p = TexturePixelGet(t, th / 17 * j * tw + tw / 18 * i);
+                Put(36 + i, y + j, (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF));
+            }
     }
     WinHandle canvas = Dlg_Item(w, 1400);
     if (!canvas) return;
@@ -556,7 +569,30 @@ void KeyView_GroupStrip2D() {
     KeyView_CopyToWindow(w, 0, 54, 270);
 }
 
-// The image views show texture pixels the texture sub-modes keep; until those are built they paint nothing.
-void KeyView_ObjImage2D() { Begin(); }
+void KeyView_ObjImage2D() {
+    Begin();
+    Obj2* o = Edit2D_Obj2Id >= 0 ? Obj2_Get(Edit2D_Obj2Id) : nullptr;
+    WinHandle w = Dlg_FindByResource("2D_OBJ_IMG_DLG");
+    if (!o || !w) return;
+    int width, height;
+    ClientSize(w, &width, &height);
+    KeyView_Fill(0, 0, width, height, Rgb(128, 128, 128));
+    int part = std::clamp(CurrentModelSlot, 0, kObj2Parts - 1);
+    int n = o->parts[part].texture;
+    if (n >= 0 && n < kObj2Textures) {
+        Obj2_TexturePixelsRead(o->id, n);
+        int tw = Obj2_TextureWidthGet(o->id, n), th = Obj2_TextureHeightGet(o->id, n);
+        // The copy's pixels hold red in bits 16..23, as the canvas does.
+        for (int y = 0; y < th && y + 25 < kKeyViewHeight; ++y)
+            for (int x = 0; x < tw && x < kKeyViewWidth; ++x) Put(x, y + 25, (uint32_t)Obj2_TexturePixelGet(y * tw + x) & 0xFFFFFF);
+        int px = o->pivotX[n], py = o->pivotY[n] + 25;
+        KeyView_Line(px - 6, py - 6, px + 6, py + 6, 255, 255, 0);
+        KeyView_Line(px + 6, py - 6, px - 6, py + 6, 255, 255, 0);
+    }
+    KeyView_CopyToWindow(w, 116, width, height);
+}
+
+// The texture views show the texture sub-modes' zoom, scroll and UV selection; until those are built
+// they paint nothing.
 void KeyView_TexImage2D() { Begin(); }
 void KeyView_TexImage3D() { Begin(); }
