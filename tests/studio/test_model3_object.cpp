@@ -142,8 +142,18 @@ TEST_F(ObjectModeTest, KeysGoInFrameOrderForEveryItemUpToSixteen) {
     EXPECT_EQ(mo.keyCount, 2);
     EXPECT_EQ(mo.keyFrames[1], 20);
     EXPECT_EQ(o->parts[1].keyLists[0].keys[1].position.x, 8.0f);
-    // Copy and paste put the key elsewhere; the 17th key is refused and pastes nothing.
+    // Playing starts at frame 0, refuses new keys and returns to the frame it left at the stop.
     o->frame = 20;
+    Click(tools, 1444);
+    EXPECT_EQ(Playing, 1);
+    EXPECT_EQ(o->frame, 0);
+    o->frame = 33;
+    Click(tools, 1446);
+    EXPECT_EQ(mo.keyCount, 2);
+    Click(tools, 1445);
+    EXPECT_EQ(Playing, 0);
+    EXPECT_EQ(o->frame, 20);
+    // Copy and paste put the key elsewhere; the 17th key is refused and pastes nothing.
     Click(tools, 1447);
     for (int f = 30; mo.keyCount < 16; f += 2) {
         o->frame = f;
