@@ -16,27 +16,16 @@
 #include "studio/shell/undo.h"
 #include "studio/shell/views.h"
 #include "tests/lib/zqp_fixture.h"
-#include "tests/studio/studio_fixture.h"
+#include "tests/studio/editor_fixture.h"
 
 namespace {
 
-std::vector<std::string> g_reports;
-void Report(const char* line) { g_reports.emplace_back(line); }
-bool Reported(const std::string& text) {
-    for (const std::string& l : g_reports)
-        if (l.find(text) != std::string::npos) return true;
-    return false;
-}
-
-class ObjectModeTest : public StudioLibTest {
+class ObjectModeTest : public EditorTest {
 protected:
     OBJ3_DATA* o = nullptr;
     WinHandle list = nullptr;
     void SetUp() override {
-        StudioLibTest::SetUp();
-        Mode_HooksReset();
-        g_reports.clear();
-        Win_ReportSinkSet(Report);
+        EditorTest::SetUp();
         Mode_EditZQP();
         ASSERT_TRUE(Win_MessageSend(Dlg_FindByResource("MODEL_3D_DLG"), WM_COMMAND, 1096, 0));
         ASSERT_EQ(ZQ.EditSubMode, 13);
@@ -45,27 +34,12 @@ protected:
         ASSERT_TRUE(o && list && ObjectTreeView && ObjectItemListBox && ObjectParentCombo);
         ASSERT_TRUE(ZQP_Save(Model3_Get(zqpfix::SampleModelMake()), (folder + "/cube.ZQP").c_str()));
     }
-    void TearDown() override {
-        Mode_Leave();
-        ZQ.EditMode = ZQ.EditSubMode = 0;
-        Win_ReportSinkSet(nullptr);
-        StudioLibTest::TearDown();
-    }
-    static void Pump() {
-        WinMsg m;
-        while (Win_MessagePeek(&m, true)) Win_MessageDispatch(&m);
-    }
-    void Click(WinHandle dialog, int id) {
-        Dlg_ItemClick(dialog, id);
-        Pump();
-    }
     void Add(const std::string& file) {
         Win_ScriptAnswerPush(file.c_str());
         Click(list, 1486);
     }
     void ParentChoose(int item, int parent) {
-        ASSERT_TRUE(Dlg_ItemSelect(list, kObjItemList, item));
-        Pump();
+        ASSERT_TRUE(Select(list, kObjItemList, item));
         Win_MessageSend(ObjectParentCombo, CB_SETCURSEL, (WinParam)parent, 0);
         Click(list, 1289);
     }
@@ -83,8 +57,7 @@ TEST_F(ObjectModeTest, ItemsAreAddedAndAFileThatDoesNotLoadChangesNothing) {
     EXPECT_TRUE(Reported("missing.ZQP を読み込むことができませんでした。"));
     EXPECT_EQ(Win_MessageSend(ObjectItemListBox, LB_GETCOUNT, 0, 0), 3);
     // Item 0 is the object itself: neither replaced nor deleted.
-    ASSERT_TRUE(Dlg_ItemSelect(list, kObjItemList, 0));
-    Pump();
+    ASSERT_TRUE(Select(list, kObjItemList, 0));
     Click(list, 1487);
     Click(list, 1488);
     EXPECT_TRUE(Reported(kObjMsgParentReplace));
@@ -114,8 +87,7 @@ TEST_F(ObjectModeTest, ParentsRefuseItemOneItselfAndLoopsAndFollowADeletion) {
     EXPECT_EQ(Win_MessageSend(ObjectTreeView, TVM_GETCOUNT, 0, 0), 5);
     o->parts[2].parent = 0;
     // Deleting item 2: item 3 (its child) becomes 2 and hangs from 0, item 4 becomes 3 under the new 2.
-    ASSERT_TRUE(Dlg_ItemSelect(list, kObjItemList, 2));
-    Pump();
+    ASSERT_TRUE(Select(list, kObjItemList, 2));
     Click(list, 1488);
     EXPECT_EQ(o->partCount, 4);
     EXPECT_EQ(o->parts[2].parent, 0);
@@ -220,8 +192,7 @@ TEST_F(ObjectModeTest, KeysAreRetimedInTheKeyframeWindowAndDraggedInTheView) {
     EXPECT_STREQ(UndoLabel, "回転 ( モーション )");
     EXPECT_EQ(Studio.pendingUndo, 1);
     // Item 0 is the object itself: nothing of it is dragged.
-    ASSERT_TRUE(Dlg_ItemSelect(list, kObjItemList, 0));
-    Pump();
+    ASSERT_TRUE(Select(list, kObjItemList, 0));
     EXPECT_EQ(ModelEdit_CurrentItem, 0);
     ZQ.MouseLeft = 1;
     Studio_MouseMove(Win_MakeLong(530, 300));

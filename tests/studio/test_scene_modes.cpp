@@ -14,49 +14,11 @@
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
-#include "tests/studio/studio_fixture.h"
+#include "tests/studio/editor_fixture.h"
 
 namespace {
 
-std::vector<std::string> g_reports;
-void Report(const char* line) { g_reports.emplace_back(line); }
-bool Reported(const std::string& text) {
-    for (const std::string& l : g_reports)
-        if (l.find(text) != std::string::npos) return true;
-    return false;
-}
-
-class SceneModeTest : public StudioLibTest {
-protected:
-    void SetUp() override {
-        StudioLibTest::SetUp();
-        Mode_HooksReset();
-        g_reports.clear();
-        Win_ReportSinkSet(Report);
-    }
-    void TearDown() override {
-        Mode_Leave();
-        ZQ.EditMode = ZQ.EditSubMode = 0;
-        Win_ReportSinkSet(nullptr);
-        StudioLibTest::TearDown();
-    }
-    static WinLong At(int x, int y) { return Win_MakeLong(x, y); }
-    static void Pump() {
-        WinMsg m;
-        while (Win_MessagePeek(&m, true)) Win_MessageDispatch(&m);
-    }
-    // What a user's click and pick do: the control's message, then the dialog's answer to it.
-    static bool Click(WinHandle dialog, int id) {
-        bool ok = Dlg_ItemClick(dialog, id);
-        Pump();
-        return ok;
-    }
-    static bool Select(WinHandle dialog, int id, int index) {
-        bool ok = Dlg_ItemSelect(dialog, id, index);
-        Pump();
-        return ok;
-    }
-};
+using SceneModeTest = EditorTest;
 
 // ---- layout ----
 class LayoutModeTest : public SceneModeTest {
