@@ -153,6 +153,21 @@ struct Image {
             bgra[i] = px[i + 2], bgra[i + 1] = px[i + 1], bgra[i + 2] = px[i], bgra[i + 3] = px[i + 3];
         return Gfxx_BmpSave(path.c_str(), bgra.data(), w, h);
     }
+    // Photoshop's own format, as the 2D map editor's chip images come: 8-bit RGBA channels stored raw.
+    bool Psd(const std::string& path) const {
+        std::vector<uint8_t> b;
+        auto be = [&](uint32_t v, int bytes) {
+            for (int i = bytes - 1; i >= 0; --i) b.push_back((uint8_t)(v >> (8 * i)));
+        };
+        b.insert(b.end(), {'8', 'B', 'P', 'S'});
+        be(1, 2);
+        b.insert(b.end(), 6, 0);   // reserved
+        be(4, 2), be((uint32_t)h, 4), be((uint32_t)w, 4), be(8, 2), be(3, 2);
+        be(0, 4), be(0, 4), be(0, 4), be(0, 2);   // no colour table, resources or layers; raw image data
+        for (int c = 0; c < 4; ++c)
+            for (size_t i = 0; i < (size_t)w * h; ++i) b.push_back(px[i * 4 + (size_t)c]);
+        return BytesWrite(path, b.data(), b.size());
+    }
     bool Jpg(const std::string& path) const {
         std::vector<uint8_t> rgb((size_t)w * h * 3);
         for (size_t i = 0, j = 0; i < px.size(); i += 4, j += 3) rgb[j] = px[i], rgb[j + 1] = px[i + 1], rgb[j + 2] = px[i + 2];
@@ -236,6 +251,34 @@ bool ImagesWrite(const std::string& vant) {
             if (ring || tick || d < 2) cross.Set(x, y, 120, 255, 120, 230);
         }
     ok = ok && cross.Png(vant + "/照準.png");
+    return ok;
+}
+
+// The studio's particle prototype spark (the game's own, at the data folder's top) and the 2D map
+// editor's chips (grass, river) and its cursor sprite (a cat in three poses stacked 64 pixels apart).
+bool StudioImagesWrite(const std::string& data) {
+    std::vector<uint8_t> spark = BytesRead(data + "/Vantelmoride/爆発.png");
+    bool ok = !spark.empty() && BytesWrite(data + "/爆発.png", spark.data(), spark.size());
+    std::string map2 = Dir(data + "/MAP2_2Dマップ");
+    Image grass(32, 32), river(32, 32), cat(64, 192);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            int n = (x * 7 + y * 13) % 5;
+            grass.Set(x, y, 60 + n * 6, 150 + n * 8, 50);
+            river.Set(x, y, 40, 90 + (y % 8 < 2 ? 40 : 0), 200 + n * 5);
+        }
+    for (int pose = 0; pose < 3; ++pose) {
+        int top = pose * 64, lift = pose == 0 ? 0 : pose == 1 ? -3 : 3;
+        cat.Rect(18, top + 26 + lift, 46, top + 50 + lift, 230, 160, 70);       // body
+        cat.Rect(22, top + 12 + lift, 42, top + 30 + lift, 240, 170, 80);       // head
+        cat.Rect(22, top + 6 + lift, 27, top + 12 + lift, 240, 170, 80);        // ears
+        cat.Rect(37, top + 6 + lift, 42, top + 12 + lift, 240, 170, 80);
+        cat.Rect(26, top + 18 + lift, 29, top + 21 + lift, 20, 20, 20);         // eyes
+        cat.Rect(35, top + 18 + lift, 38, top + 21 + lift, 20, 20, 20);
+        cat.Rect(20 + pose * 2, top + 50, 25 + pose * 2, top + 58, 230, 160, 70);   // legs
+        cat.Rect(39 - pose * 2, top + 50, 44 - pose * 2, top + 58, 230, 160, 70);
+    }
+    ok = ok && grass.Psd(map2 + "/草.psd") && river.Psd(map2 + "/川.psd") && cat.Psd(map2 + "/cat.psd");
     return ok;
 }
 
@@ -608,6 +651,7 @@ bool GameDataWrite(const std::string& data) {
     std::string shapes = Dir(data + "/System/プリミティブ");
     const char* names[6] = {"３角形", "４角形", "立方体", "球", "円柱", "円錐"};
     for (const char* n : names) Check(ShapeWrite(n, shapes + "/" + n + ".ZQP"), n);
+    Check(StudioImagesWrite(data), "studio images");
     std::string player = Dir(data + "/System/Player");
     Check(CharacterWrite(1, player, "Player.ZQP"), "Player.ZQP");
     return g_ok;

@@ -370,12 +370,17 @@ bool ZQO_Save(int n, const char* path) {
 bool Obj3_PartLoad(int n, int p, const char* path) {
     if (!ObjectOk(n) || p < 1 || p >= kObj3Parts || !path) return false;
     OBJ3_DATA* o = Obj3Table[n];
+    int count = o->partCount;
     if (o->partCount < p + 1) o->partCount = p + 1;
     std::string file = path;
     int id = Model3_LoadFromCurrentFolder(file.c_str());
     Obj3PartModel[n][p] = id;
     Model3* m = Model3_Get(id);
-    if (!m) return false;
+    if (!m) {
+        // A part that did not load does not join the object: slots past the count stay outside it.
+        o->partCount = count;
+        return false;
+    }
     Copy(o->parts[p].fileName, sizeof o->parts[p].fileName, file.c_str());
     int textures = std::min<int>((int)m->textures.size(), kObj3PartTextures);
     for (int t = 0; t < textures; ++t)
@@ -425,8 +430,48 @@ bool Obj3_PartCopy(int n, int a, int b) {
 bool Obj3_PartDelete(int n, int p) {
     if (!ObjectOk(n) || p < 1 || p >= kObj3Parts) return false;
     OBJ3_DATA* o = Obj3Table[n];
-    for (int q = p; q <= o->partCount - 2 && q + 1 < kObj3Parts; ++q) Obj3_PartCopy(n, q + 1, q);
-    if (o->partCount > 1) o->partCount -= 1;
+    OBJ3_STORE* s = Obj3StoreTable[n];
+    int count = std::clamp(o->partCount, 1, kObj3Parts);
+    if (p >= count) {
+        if (o->partCount > 1) o->partCount -= 1;
+        return true;
+    }
+    // The later parts move down as they are (model, keys, textures, parent): reloading their files would
+    // depend on the current folder and leave the old models in the table.
+    int removedParent = o->parts[p].parent;
+    if (Model3_Get(Obj3PartModel[n][p])) Model3_Release(Obj3PartModel[n][p]);
+    if (s)
+        for (GfxTexture*& t : s->textures[p]) {
+            if (t) Gfx_TextureRelease(t);
+            t = nullptr;
+        }
+    for (int q = p; q + 1 < count; ++q) {
+        std::swap(o->parts[q], o->parts[q + 1]);
+        o->partOffsets[q] = o->partOffsets[q + 1];
+        Obj3PartUsed[n][q] = Obj3PartUsed[n][q + 1];
+        Obj3PartModel[n][q] = Obj3PartModel[n][q + 1];
+        if (s)
+            for (int t = 0; t < kObj3PartTextures; ++t) std::swap(s->textures[q][t], s->textures[q + 1][t]);
+    }
+    // The vacated last slot: an empty part outside the object, its key lists (the removed part's) reset.
+    int last = count - 1;
+    OBJ3_PART& vacated = o->parts[last];
+    if (vacated.keyLists)
+        for (int m = 0; m < kObj3Motions; ++m)
+            for (int k = 0; k < kObj3Keys; ++k) KeyDefault(&vacated.keyLists[m].keys[k]);
+    Copy(vacated.fileName, sizeof vacated.fileName, "新規.ZQP");
+    vacated.parent = vacated.extra = 0;
+    o->partOffsets[last] = {0, 0, 0};
+    Obj3PartUsed[n][last] = 0;
+    Obj3PartModel[n][last] = -1;
+    // Parents follow their parts' new numbers; the removed part's children hang from its own parent.
+    auto renumber = [&](int parent) { return parent > p ? parent - 1 : parent; };
+    int grandparent = removedParent == p ? 0 : renumber(removedParent);
+    for (int q = 1; q < last; ++q) {
+        int& parent = o->parts[q].parent;
+        parent = parent == p ? grandparent : renumber(parent);
+    }
+    o->partCount = count - 1;
     return true;
 }
 

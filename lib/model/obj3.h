@@ -93,9 +93,13 @@ bool ZQO_Load(int n, const char* path);
 void ZQO_Read2010(int n, const char* path);
 bool ZQO_Save(int n, const char* path);
 
+// Loads a model into part p (raising the part count to p + 1); false, with the count as it was, when
+// the model did not load.
 bool Obj3_PartLoad(int n, int p, const char* path);
 void Obj3_PartTextureLoad(int n, int p, int t, const char* file);
 bool Obj3_PartCopy(int n, int a, int b);
+// Removes part p: later parts move down one slot with their models, keys and textures, parents are
+// renumbered (children of p hang from p's parent) and the vacated last slot leaves the object.
 bool Obj3_PartDelete(int n, int p);
 void Obj3_PartClear(int n, int p);
 

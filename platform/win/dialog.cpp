@@ -276,6 +276,12 @@ bool Dlg_ItemSelect(WinHandle dialog, int id, int index) {
         HTREEITEM h = TreeItemAt(c, index);
         return h && Win_MessageSend(c, WM_CTLINPUT, CTLIN_SELECT, (WinLong)(intptr_t)h) != 0;
     }
+    case DLGC_TRACKBAR:
+        // The thumb dragged to that position (a position it already holds notifies nothing).
+        if (index < (int)Win_MessageSend(c, TBM_GETRANGEMIN, 0, 0) || index > (int)Win_MessageSend(c, TBM_GETRANGEMAX, 0, 0))
+            return false;
+        Win_MessageSend(c, WM_CTLINPUT, CTLIN_POS, index);
+        return true;
     default: return false;
     }
 }

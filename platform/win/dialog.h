@@ -68,9 +68,9 @@ bool Dlg_ItemFloatGet(WinHandle dialog, int id, float* value);
 // takes no click.
 bool Dlg_ItemClick(WinHandle dialog, int id);
 // What a user's pick of item `index` in a list, combo or tree does (the tree counts its items from the
-// top, children after their parent): sets the selection and notifies the dialog as the control does
-// (LBN_SELCHANGE, CBN_SELCHANGE, TVN_SELCHANGED). False when the control does not exist, is disabled or
-// the index is out of range.
+// top, children after their parent), or a trackbar's thumb dragged to position `index`: sets the
+// selection and notifies the dialog as the control does (LBN_SELCHANGE, CBN_SELCHANGE, TVN_SELCHANGED, a
+// scroll message). False when the control does not exist, is disabled or the index is out of range.
 bool Dlg_ItemSelect(WinHandle dialog, int id, int index);
 // The open dialog made from the resource with that name, null when none.
 WinHandle Dlg_FindByResource(const char* name);

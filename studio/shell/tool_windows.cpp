@@ -3,6 +3,7 @@
 #include "studio/shell/tool_windows.h"
 
 #include "lib/core/shell.h"
+#include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/views.h"
 
@@ -20,6 +21,24 @@ WinHandle ToolWindow_Open(TOOL_WINDOW* record, const DLG_RESOURCE* resource, Win
     }
     Win_FocusSet(record->window);
     return record->window;
+}
+
+WinHandle ToolWindow_OpenPlaced(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
+                                int height) {
+    if (!record) return nullptr;
+    if (Win_WindowExists(record->window)) return record->window;
+    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
+    if (w) Win_WindowMove(w, x, y, width, height, true);
+    return w;
+}
+
+void ToolWindow_ScreenSizeGet(int* width, int* height) {
+    int sw = 0, sh = 0;
+    Win_ScreenSizeGet(&sw, &sh);
+    if (WindowWidthGet() > 0 && WindowWidthGet() < sw) sw = WindowWidthGet();
+    if (WindowHeightGet() > 0 && WindowHeightGet() < sh) sh = WindowHeightGet();
+    *width = sw;
+    *height = sh;
 }
 
 void ToolWindow_Close(TOOL_WINDOW* record) {

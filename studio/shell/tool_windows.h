@@ -12,6 +12,13 @@ inline constexpr int kToolTimerMs = 50;
 // is only made active. `atSaved` places it at the record's saved x and y. The dialog's handle.
 WinHandle ToolWindow_Open(TOOL_WINDOW* record, const DLG_RESOURCE* resource, WinProc proc, bool atSaved,
                           WinHandle owner = nullptr);
+// Opens the dialog as ToolWindow_Open does, the first time at (x, y) in width x height pixels; an open
+// dialog is left where it is.
+WinHandle ToolWindow_OpenPlaced(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
+                                int height);
+// The screen's size as tool windows are placed against it: no larger than the main window (a window that
+// is not maximised would otherwise hide them past its edge).
+void ToolWindow_ScreenSizeGet(int* width, int* height);
 // Destroys the dialog (its timer dies with it) and clears the handle; the saved position stays.
 void ToolWindow_Close(TOOL_WINDOW* record);
 // The steps every dialog procedure starts with: the position is stored on every message, WM_INITDIALOG

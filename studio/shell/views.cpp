@@ -13,6 +13,7 @@
 #include "platform/text/text.h"
 #include "platform/win/menu.h"
 #include "studio/model_edit/model3_motion.h"
+#include "studio/model_edit/model3_object.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
@@ -96,6 +97,7 @@ void Wheel(bool back) {
             WheelZoom(in ? 1.2f : 0.8f);
         }
         if (sub == 19) back ? Model3Edit_Motion_GotoNextKey() : Model3Edit_Motion_GotoPrevKey();
+        if (sub == 13) Model3Edit_Object_WheelStep(back);
         break;
     case 25:
         EditMovie_Wheel(back);

@@ -349,18 +349,27 @@ TEST_F(Obj3AnimTest, StudioDrawsThePartMatrixAloneAndTheGameAddsThePlacement) {
     EXPECT_FALSE(Obj3_PartWorldGet(7, 1, &w));
 }
 
-TEST_F(Obj3AnimTest, DeletingAPartMovesLaterPartsDown) {
+// The later parts move down as they are (file name, offset, keys, used flag, model), the vacated slot
+// leaves the object, and parents follow the new numbers: children of the removed part hang from its parent.
+TEST_F(Obj3AnimTest, DeletingAPartMovesLaterPartsDownAndRenumbersParents) {
     for (int p = 1; p < 5; ++p) {
         std::snprintf(o->parts[p].fileName, 256, "p%d.zqp", p);
         o->partOffsets[p] = {(float)p, 0, 0};
+        Obj3PartModel[2][p] = 100 + p;
     }
-    o->parts[3].parent = 9;
+    o->parts[4].parent = 2;   // 1 <- 2 <- 4, and 3 under 4
     EXPECT_TRUE(Obj3_PartDelete(2, 2));
     EXPECT_EQ(o->partCount, 4);
+    EXPECT_STREQ(o->parts[2].fileName, "p3.zqp");
     EXPECT_EQ(o->partOffsets[2].x, 3.0f);
     EXPECT_EQ(o->partOffsets[3].x, 4.0f);
-    EXPECT_EQ(o->parts[3].parent, 9);   // parents are not renumbered
+    EXPECT_EQ(Obj3PartModel[2][3], 104);
+    EXPECT_EQ(o->parts[2].parent, 3);   // was 4
+    EXPECT_EQ(o->parts[3].parent, 1);   // was 2, the removed part, whose parent was 1
     EXPECT_EQ(o->parts[3].keyLists[0].keys[0].position.z, 100.0f);
+    EXPECT_EQ(Obj3PartUsed[2][4], 0);
+    EXPECT_EQ(o->parts[4].parent, 0);
+    EXPECT_EQ(o->parts[4].keyLists[0].keys[0].position.y, 0.0f);
     EXPECT_FALSE(Obj3_PartDelete(2, 0));
     EXPECT_FALSE(Obj3_PartDelete(2, 32));
 }
