@@ -161,6 +161,8 @@ void EditMovie_Stop();
 void Undo_Undo(int slot);
 void Undo_Redo(int slot);
 void Studio_RefreshAfterChange();
+// The 2D model editor's part of it (lists, timeline rows and tool windows of its sub-modes).
+void Edit2D_RefreshAfterChange();
 // Per-frame refreshes of the group, effect and paint dialogs; the key strips' repaint flags.
 void Model3Edit_GroupDlgRefresh();
 void EditEffect_DlgRefresh();

@@ -192,5 +192,6 @@ bool FileMenu_CommandRun(int command) {
 
 void Studio_RefreshAfterChange() {
     Studio_RedrawAll();
+    if (ZQ.EditMode == 4) Edit2D_RefreshAfterChange();
     if (ZQ.EditMode == 12) Undo_FillList();
 }

@@ -1,0 +1,275 @@
+// The 2D motion sub-mode (11): the keys of the selected bone in the current motion of the 2D bone model
+// in slot 0 (create, copy, cut, paste, delete, snap on the timeline), the pose drag in the view, play and
+// stop, with the tools in `2D_MOTION_DLG` and the timeline window `MOTION_KEY_DLG`. Key lists grow when a
+// key does not fit. Leans on the library's 2D models and 2D primitives, the shell's views and tool
+// windows, model2_edit.h.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "lib/core/library.h"
+#include "lib/draw/primitives.h"
+#include "lib/render/render_frame.h"
+#include "studio/model_edit/model2_edit.h"
+#include "studio/resources/resources.h"
+#include "studio/shell/modes.h"
+#include "studio/shell/tool_windows.h"
+#include "studio/shell/undo.h"
+#include "studio/shell/views.h"
+
+// ---- state ----
+TOOL_WINDOW Motion2DWindow, MotionKey2DWindow;
+
+namespace {
+
+MODEL2_KEY g_clipboard[kModel2Bones];
+int g_playStartFrame = 0;
+
+int SelectedBone(const MODEL2_DATA* m) {
+    int b = ModelEdit_SelectedBone;
+    return m && b >= 0 && b < m->boneCount && b < kModel2Bones ? b : -1;
+}
+
+void DialogFill(WinHandle d) {
+    Edit2D_Motion_SelectKeyList();
+    const int boxes[3] = {1122, 1123, 1012};
+    for (int i = 0; i < 3; ++i) Dlg_ItemCheckSet(d, boxes[i], DragMode == i);
+    MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+    if (!l || Edit2D_SelectedKey < 0 || Edit2D_SelectedKey >= l->count) return;
+    const MODEL2_KEY& k = l->keys[(size_t)Edit2D_SelectedKey];
+    const float values[5] = {k.x, k.y, k.angle, k.scaleX, k.scaleY};
+    const int ids[5] = {1290, 1299, 1295, 1296, 1297};
+    char text[64];
+    for (int i = 0; i < 5; ++i) {
+        std::snprintf(text, sizeof text, "%3.3f", values[i]);
+        Dlg_ItemTextSet(d, ids[i], text);
+    }
+}
+
+WinLong Motion2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong) {
+    if (ToolWindow_Message(&Motion2DWindow, d, message)) DialogFill(d);
+    if (message != WM_COMMAND) return 0;
+    switch (Win_LowWord(wParam)) {
+    case 1122: DragMode = 0; Motion2DWindow.refresh = 1; break;
+    case 1123: DragMode = 1; Motion2DWindow.refresh = 1; break;
+    case 1012: DragMode = 2; Motion2DWindow.refresh = 1; break;
+    case 1238: Edit2D_Motion_KeyCreate(); Edit2D_Motion_RefreshViews(); break;
+    case 1239: Edit2D_Motion_KeyCopy(); break;
+    case 1240:
+        Edit2D_Motion_KeyCopy();
+        Edit2D_Motion_KeyDelete();
+        Edit2D_Motion_RefreshViews();
+        break;
+    case 1241: Edit2D_Motion_KeyPaste(); Edit2D_Motion_RefreshViews(); break;
+    case 1242: Edit2D_Motion_KeyDelete(); Edit2D_Motion_RefreshViews(); break;
+    case 1255: Edit2D_Motion_Play(); break;
+    case 1256: Edit2D_Motion_Stop(); break;
+    default: return 1;
+    }
+    Studio_RedrawAll();
+    return 1;
+}
+
+WinLong MotionKeyDlgProc_2D(WinHandle d, unsigned message, WinParam, WinLong) {
+    ToolWindow_Message(&MotionKey2DWindow, d, message);
+    if (message == WM_LBUTTONDBLCLK) {
+        Edit2D_Motion_KeyCreate();
+        Edit2D_Motion_RefreshViews();
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- public functions ----
+MODEL2_KEYLIST* Edit2D_Motion_KeyList() {
+    MODEL2_DATA* m = Edit2D_Model();
+    int b = SelectedBone(m);
+    if (b < 0 || m->motion < 0 || m->motion >= kModel2Motions) return nullptr;
+    return &m->bones[b].keyTable[m->motion];
+}
+
+void Edit2D_Motion_SelectKeyList() {
+    MODEL2_DATA* m = Edit2D_Model();
+    MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+    Edit2D_SelectedKey = m && l ? KeyList_AtOrBefore(*l, m->frame) : 0;
+}
+
+bool Edit2D_Motion_KeyCreate() {
+    MODEL2_DATA* m = Edit2D_Model();
+    int b = SelectedBone(m);
+    MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+    if (b <= 0 || !l || KeyList_Find(*l, m->frame) >= 0) return false;
+    MODEL2_KEY key{0, 0, 0, 0, 1, 1};
+    if (l->count > 0) {
+        // The pose the bone shows now, from its current key and blend (before the list changes).
+        const MODEL2_BONE& bone = m->bones[b];
+        Model2_KeyInterpolateAt(0, b, bone.keyIndex, bone.fraction);
+        key = {0, bone.x, bone.y, bone.angle, bone.scaleX, bone.scaleY};
+    }
+    int i = KeyList_Insert(l, m->frame, Model2_KeyListReserve);
+    if (i < 0) return false;
+    key.frame = m->frame;
+    l->keys[(size_t)i] = key;
+    return true;
+}
+
+bool Edit2D_Motion_KeyDelete() {
+    MODEL2_DATA* m = Edit2D_Model();
+    MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+    return m && l && KeyList_Remove(l, m->frame);
+}
+
+void Edit2D_Motion_KeyCopy() {
+    MODEL2_DATA* m = Edit2D_Model();
+    MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+    if (!m || !l || l->count <= 0) return;
+    g_clipboard[SelectedBone(m)] = l->keys[(size_t)KeyList_AtOrBefore(*l, m->frame)];
+}
+
+bool Edit2D_Motion_KeyPaste() {
+    MODEL2_DATA* m = Edit2D_Model();
+    int b = SelectedBone(m);
+    if (b <= 0) return false;
+    Edit2D_Motion_KeyCreate();
+    Model2_KeyFind(0);
+    MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+    // Only the key at the current frame takes the clipboard: another key would leave the list unsorted.
+    int i = l ? KeyList_Find(*l, m->frame) : -1;
+    if (i < 0) return false;
+    l->keys[(size_t)i] = g_clipboard[b];
+    l->keys[(size_t)i].frame = m->frame;
+    return true;
+}
+
+void Edit2D_Motion_Snap() {
+    MODEL2_DATA* m = Edit2D_Model();
+    MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+    if (!m || !l) return;
+    int best = -1, bestD = 5;
+    for (int i = 0; i < l->count && i < (int)l->keys.size(); ++i) {
+        int d = std::abs(l->keys[(size_t)i].frame - m->frame + 3);
+        if (d < bestD) bestD = d, best = i;
+    }
+    if (best >= 0) m->frame = l->keys[(size_t)best].frame;
+}
+
+int Edit2D_FrameWrap(int frame, int length) {
+    // A motion without frames has only frame 0 (the wrap would never end, or divide by zero).
+    if (length <= 0) return 0;
+    frame %= length;
+    return frame < 0 ? frame + length : frame;
+}
+
+void Edit2D_Motion_Play() {
+    if (MODEL2_DATA* m = Edit2D_Model()) {
+        g_playStartFrame = m->frame;
+        m->frame = 0;
+    }
+    Playing = 1;
+    MotionKey2DWindow.refresh = 1;
+}
+
+void Edit2D_Motion_Stop() {
+    Playing = 0;
+    if (MODEL2_DATA* m = Edit2D_Model()) m->frame = g_playStartFrame;
+    Studio_RedrawAll();
+}
+
+void Edit2D_Motion_Enter() {
+    CurrentModelSlot = 0;
+    ZQ.RenderKind = 3;
+    Edit2D_SlotIndex = 0;
+    Mode_MenuSet(StudioRes_ModeMenu(4, 11));
+    if (Edit2D_CurrentItem == 0) Edit2D_CurrentItem = 1;
+    DragMode = 1;
+    int w = WindowWidthGet(), h = WindowHeightGet();
+    Edit2D_WindowOpen(&Motion2DWindow, "2D_MOTION_DLG", Motion2DDlgProc, w - 273, h - 336, 273, 318);
+    Edit2D_WindowOpen(&MotionKey2DWindow, "MOTION_KEY_DLG", MotionKeyDlgProc_2D, 0, h - 200, 678, 181);
+    Edit2D_Motion_RefreshViews();
+}
+
+void Edit2D_Motion_Leave() {
+    Edit2D_Motion_Stop();
+    ToolWindow_Close(&Motion2DWindow);
+    ToolWindow_Close(&MotionKey2DWindow);
+}
+
+void Edit2D_Motion_RefreshViews() {
+    Motion2DWindow.refresh = 1;
+    MotionKey2DWindow.refresh = 1;
+}
+
+void Edit2D_Motion_Frame() {
+    MODEL2_DATA* m = Edit2D_Model();
+    if (!m) return;
+    Edit2D_Motion_SelectKeyList();
+    m->viewMode = Playing || ZQ.MouseLeft ? 2 : 3;
+    if (ZQ.MouseRight && !ZQ.MouseLeft && !ZQ.MouseMiddle) {
+        int b = Edit2D_BoneNearest(EditMouseX, EditMouseY, true);
+        if (b >= 0 && b != ModelEdit_SelectedBone) ModelEdit_SelectedBone = b;
+    }
+}
+
+void Edit2D_Motion_LButtonDown(int value) {
+    Edit2D_DragStart(value, false);
+    Edit2D_Motion_KeyCreate();
+    Studio_RedrawAll();
+    Edit2D_Motion_RefreshViews();
+}
+
+void Edit2D_Motion_MouseMove(int value) {
+    Edit2D_MouseFromMessage(value);
+    MODEL2_DATA* m = Edit2D_Model();
+    bool leftOnly = ZQ.MouseLeft && !ZQ.MouseMiddle && !ZQ.MouseRight;
+    MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+    if (!m || !leftOnly || !l || SelectedBone(m) <= 0) return;
+    int i = KeyList_Find(*l, m->frame);
+    if (i < 0) return;
+    MODEL2_KEY& k = l->keys[(size_t)i];
+    float dx = EditMouseDeltaX, dy = EditMouseDeltaY;
+    const char* label = "移動 ( モーション )";
+    if (DragMode == 0) k.x += dx, k.y += dy;
+    else if (DragMode == 1) k.angle += dx * 0.3f, k.angle -= dy * 0.3f, label = "回転 ( モーション )";
+    else k.scaleX += dx * 0.005f, k.scaleY -= dy * 0.005f, label = "拡大 ( モーション )";
+    std::snprintf(UndoLabel, sizeof UndoLabel, "%s", label);
+    Studio.pendingUndo = 1;
+    Edit2D_Pointer.prevX = EditMouseX, Edit2D_Pointer.prevY = EditMouseY;
+    Motion2DWindow.refresh = 1;
+    Studio_RedrawAll();
+}
+
+void Edit2D_Motion_Overlay() {
+    if (Playing) return;
+    View_GridDraw(CurrentView);
+    MODEL2_DATA* m = Edit2D_Model();
+    if (!m) return;
+    float s = 32.0f * View2DZoom;
+    int skinned = (int)m->skinned.size();
+    for (int p = 0; p < m->polygonCount && p < (int)m->polygons.size(); ++p) {
+        const MODEL2_POLYGON& poly = m->polygons[(size_t)p];
+        int n = poly.cornerCount > 4 ? 4 : poly.cornerCount;
+        if (poly.type != 1) continue;
+        for (int c = 0; c < n; ++c) {
+            int a = poly.corners[c].vertex, b = poly.corners[(c + 1) % n].vertex;
+            if (a >= skinned || b >= skinned || a >= m->vertexCount || b >= m->vertexCount) continue;
+            float x0 = (float)(int)(m->skinned[a].x * s), y0 = (float)(int)(m->skinned[a].y * s);
+            float x1 = (float)(int)(m->skinned[b].x * s), y1 = (float)(int)(m->skinned[b].y * s);
+            if (x0 == x1 && y0 == y1) Point2D_Draw(x0, y0, 146, 146, 146, 255);
+            else Line2D_Draw(x0, y0, x1, y1, 146, 146, 146, 255);
+        }
+    }
+    int bones = m->boneCount < kModel2Bones ? m->boneCount : kModel2Bones;
+    for (int b = 0; b < bones; ++b) {
+        Vec3 q = Model2_BonePos(0, b, Vec3{0, 0, 0});
+        float x = q.x + m->x, y = q.y + m->y;
+        int g = b == ModelEdit_SelectedBone ? 255 : 180;
+        Line2D_Draw(x - 5, y - 5, x + 5, y + 5, g, g, 0, 255);
+        Line2D_Draw(x + 5, y - 5, x - 5, y + 5, g, g, 0, 255);
+        int parent = m->bones[b].parent;
+        if (parent > 0 && parent < bones) {
+            Vec3 r = Model2_BonePos(0, parent, Vec3{0, 0, 0});
+            Line2D_Draw(x, y, r.x + m->x, r.y + m->y, 164, 164, 0, 255);
+        }
+    }
+}
