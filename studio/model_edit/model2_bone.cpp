@@ -10,7 +10,9 @@
 #include "lib/render/render_frame.h"
 #include "studio/model_edit/model2_edit.h"
 #include "studio/resources/resources.h"
+#include "studio/shell/bone_lists.h"
 #include "studio/shell/modes.h"
+#include "studio/shell/tool_windows.h"
 #include "studio/shell/views.h"
 
 namespace {
@@ -26,6 +28,36 @@ void BoneCross(float x, float y, bool selected) {
 }  // namespace
 
 // ---- public functions ----
+void Edit2D_BoneListSelect(int bone) {
+    if (BoneListBox) {
+        Win_MessageSend(BoneListBox, LB_SETSEL, 0, -1);
+        Win_MessageSend(BoneListBox, LB_SETSEL, 1, bone);
+    }
+    BoneListWindow.refresh = 1;
+    Studio_RedrawAll();
+}
+
+void Edit2D_BoneListOpen() {
+    if (Win_WindowExists(BoneListWindow.window)) return;
+    int kept = ModelEdit_SelectedBone;
+    WinHandle w = ToolWindow_Open(&BoneListWindow, StudioRes_Dialog("BONE_LIST_DLG"), BoneListDlgProc, false);
+    ModelEdit_SelectedBone = kept;
+    if (!w) return;
+    Win_WindowMove(w, WindowWidthGet() - 356, 26, 356, 584, true);
+    BoneListBox = Dlg_ControlCreate(w, DLGC_LIST, 1, "", 0, 49, 211, 360, DLGS_EXTENDEDSEL);
+    BoneTreeView = Dlg_ControlCreate(w, DLGC_TREE, 1438, "", 211, 49, 138, 360, 0);
+    BoneParentCombo = Dlg_Item(w, kBoneParentComboId);
+    LinkBuild_Bone2D();
+    BoneList_FillZQB();
+    BoneTree_BuildZQB();
+    Edit2D_BoneListSelect(ModelEdit_SelectedBone);
+}
+
+void Edit2D_BoneListClose() {
+    ToolWindow_Close(&BoneListWindow);
+    BoneListBox = BoneTreeView = BoneParentCombo = nullptr;
+}
+
 int Edit2D_BoneNearest(int mouseX, int mouseY, bool animated) {
     MODEL2_DATA* m = Edit2D_Model();
     if (!m || Bones(m) < 1) return -1;
@@ -42,25 +74,6 @@ int Edit2D_BoneNearest(int mouseX, int mouseY, bool animated) {
     return chosen;
 }
 
-void Edit2D_AutoBind() {
-    MODEL2_DATA* m = Edit2D_Model();
-    if (!m || Bones(m) < 1) return;
-    for (int v = 0; v < m->vertexCount && v < (int)m->vertices.size(); ++v) {
-        MODEL2_WEIGHT& w = m->weights[(size_t)v];
-        if (w.autoBind != 1) continue;
-        float best = 0;
-        int chosen = 0;
-        for (int b = 0; b < Bones(m); ++b) {
-            float dx = m->bones[b].restX - m->vertices[(size_t)v].x, dy = m->bones[b].restY - m->vertices[(size_t)v].y;
-            float d = dx * dx + dy * dy;
-            if (b == 0 || d < best) best = d, chosen = b;
-        }
-        w.bone1 = (uint16_t)chosen;
-        w.bone2 = 0;
-        w.weight = 1.0f;
-    }
-}
-
 void Edit2D_Bone_Enter() {
     CurrentModelSlot = 0;
     ZQ.RenderKind = 3;
@@ -74,7 +87,7 @@ void Edit2D_Bone_Update() {
         int b = Edit2D_BoneNearest(EditMouseX, EditMouseY, false);
         if (b >= 0 && b != ModelEdit_SelectedBone) {
             ModelEdit_SelectedBone = b;
-            Studio_RedrawAll();
+            Edit2D_BoneListSelect(b);
         }
     }
     if (m) m->viewMode = 3;
@@ -86,12 +99,16 @@ void Edit2D_Bone_Drag(int value) {
     MODEL2_DATA* m = Edit2D_Model();
     bool leftOnly = ZQ.MouseLeft && !ZQ.MouseMiddle && !ZQ.MouseRight;
     if (m && leftOnly) {
-        int b = ModelEdit_SelectedBone;
-        if (b >= 1 && b < Bones(m)) {
+        // The rows selected in the bone list move; without the list, the selected bone. Bone 0 stays.
+        for (int b = 1; b < Bones(m); ++b) {
+            bool selected = BoneListBox ? Win_MessageSend(BoneListBox, LB_GETSEL, (WinParam)b, 0) > 0
+                                        : b == ModelEdit_SelectedBone;
+            if (!selected) continue;
             m->bones[b].restX += EditMouseDeltaX;
             m->bones[b].restY += EditMouseDeltaY;
         }
-        Edit2D_AutoBind();
+        BoneList_AutoBindZQB();
+        BoneListWindow.refresh = 1;
         Studio_RedrawAll();
     }
     Edit2D_Pointer.prevX = EditMouseX, Edit2D_Pointer.prevY = EditMouseY;

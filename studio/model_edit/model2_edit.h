@@ -5,6 +5,7 @@
 #pragma once
 #include "lib/scene/model2.h"
 #include "lib/scene/obj2.h"
+#include "studio/model_edit/model3_slots.h"
 #include "studio/shell/studio.h"
 
 // ---- state shared by the sub-modes ----
@@ -18,8 +19,8 @@ extern EDIT2D_POINTER Edit2D_Pointer;
 extern int Edit2D_SlotIndex;
 extern int Edit2D_PrevSubMode;
 extern float View2DZoom;
-// Selections: the part of the 2D object, its key, the group and texture of the 2D model.
-extern int Edit2D_CurrentItem, Edit2D_SelectedKey, Edit2D_CurrentGroup, Edit2D_CurrentTexture;
+// Selections: the part of the 2D object and its key (the group and texture are the model editors' shared ones).
+extern int Edit2D_CurrentItem, Edit2D_SelectedKey;
 // The modelling colour (red, green, blue, alpha 0..255).
 extern int Edit2D_Colour[4];
 extern TOOL_WINDOW Model2DDlgWindow;
@@ -159,8 +160,12 @@ void Edit2D_Weight_MouseMove(int value);
 void Edit2D_Weight_RButtonUp();
 // Binds the selected vertices to bones (0 and 0: back to automatic binding); false when refused.
 bool Edit2D_Weight_Apply(int bone1, int bone2, float weight);
-// Binds every vertex marked for automatic binding to its nearest bone with weight 1.
+// Binds every vertex marked for automatic binding to its nearest bone with weight 1 (the bone list's).
 void Edit2D_AutoBind();
+// The bone list window of the bone and weight sub-modes, and the selection of one row in it.
+void Edit2D_BoneListOpen();
+void Edit2D_BoneListClose();
+void Edit2D_BoneListSelect(int bone);
 
 // ---- sub-mode 11: motion ----
 void Edit2D_Motion_Enter();
@@ -182,3 +187,5 @@ void Edit2D_Motion_Snap();
 int Edit2D_FrameWrap(int frame, int length);
 void Edit2D_Motion_Play();
 void Edit2D_Motion_Stop();
+// The timeline windows' mouse (`model` false: the 2D object's 2D_OBJ_KEY_DLG, true: MOTION_KEY_DLG).
+void Edit2D_TimelineMouse(bool model, unsigned message, WinParam wParam, WinLong lParam);

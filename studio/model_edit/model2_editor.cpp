@@ -14,6 +14,7 @@
 #include "platform/win/colour_dialog.h"
 #include "studio/model_edit/model2_edit.h"
 #include "studio/resources/resources.h"
+#include "studio/shell/bone_lists.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/file_menu.h"
 #include "studio/shell/modes.h"
@@ -25,7 +26,7 @@ EDIT2D_POINTER Edit2D_Pointer;
 int Edit2D_SlotIndex = 0;
 int Edit2D_PrevSubMode = 5;
 float View2DZoom = 1.0f;
-int Edit2D_CurrentItem = 1, Edit2D_SelectedKey = 0, Edit2D_CurrentGroup = 0, Edit2D_CurrentTexture = 0;
+int Edit2D_CurrentItem = 1, Edit2D_SelectedKey = 0;
 int Edit2D_Colour[4] = {200, 200, 200, 255};
 TOOL_WINDOW Model2DDlgWindow;
 
@@ -130,6 +131,8 @@ bool Edit2D_ColourChoose(int rgb[3]) {
     return true;
 }
 
+void Edit2D_AutoBind() { BoneList_AutoBindZQB(); }
+
 void Edit2D_RefreshAfterChange() {
     Edit2D_Object_RefreshViews();
     Edit2D_Modeling_RefreshViews();
@@ -154,6 +157,7 @@ void Edit2D_Enter() {
     case 11: Edit2D_Motion_Enter(); break;
     default: break;
     }
+    if (sub == 9 || sub == 10) Edit2D_BoneListOpen();
     if (sub == 7 || sub == 8 || sub == 10) Group2D_Open();
     Studio_RedrawAll();
 }
@@ -170,6 +174,7 @@ void Edit2D_Leave() {
     default: break;
     }
     Group2D_Close();
+    Edit2D_BoneListClose();
     Draw3D_Set(1);
     View_CloseExtra();
 }
@@ -307,7 +312,7 @@ void FileMenu_LoadZQBName(const char* name) {
         int ok = Model2_Load(0, name);
         Model3FullArrays = 0;
         if (ok == 1) {
-            Edit2D_CurrentGroup = 0;
+            ModelEdit_CurrentGroup = 0;
             Studio_RefreshAfterChange();
             ModelEdit_SelectedBone = 0;
         }

@@ -24,7 +24,7 @@ const char* const kDisplayModes[6] = {"非表示", "ポイント", "ワイヤー
 int g_lastSeen = -1;
 
 MODEL2_GROUP* Current(MODEL2_DATA* m) {
-    int g = Edit2D_CurrentGroup;
+    int g = ModelEdit_CurrentGroup;
     return m && g >= 0 && g < kModel2Groups ? &m->groups[g] : nullptr;
 }
 
@@ -59,12 +59,12 @@ void Decide(WinHandle d, MODEL2_DATA* m) {
     MODEL2_GROUP* g = Current(m);
     if (!g) return;
     for (int p = 0; p < m->polygonCount && p < (int)m->polygons.size(); ++p)
-        if (m->polygons[(size_t)p].selected) m->polygons[(size_t)p].group = Edit2D_CurrentGroup;
+        if (m->polygons[(size_t)p].selected) m->polygons[(size_t)p].group = ModelEdit_CurrentGroup;
     Dlg_ItemTextGet(d, 1067, g->name, (int)sizeof g->name);
     WinLong t = Dlg_ItemSend(d, kTextureCombo, CB_GETCURSEL, 0, 0);
     // No choice in the combo keeps the group's texture.
     if (t >= 0) g->texture = t > 256 ? 0 : (int)t;
-    Edit2D_CurrentTexture = g->texture;
+    ModelEdit_CurrentTexture = g->texture;
     Group2D_ListFill();
     Edit2D_Tex_FillTextureList();
     WinLong mode = Dlg_ItemSend(d, kDisplayCombo, CB_GETCURSEL, 0, 0);
@@ -85,8 +85,8 @@ WinLong Group2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong) 
     MODEL2_DATA* m = Edit2D_Model();
     if (message != WM_COMMAND || !m) return 0;
     int sel = Edit2D_ListSelection(d, kGroupList);
-    if (sel >= 0 && sel < m->groupCount) Edit2D_CurrentGroup = sel;
-    if (Edit2D_CurrentGroup != g_lastSeen) Group2D_Select(Edit2D_CurrentGroup);
+    if (sel >= 0 && sel < m->groupCount) ModelEdit_CurrentGroup = sel;
+    if (ModelEdit_CurrentGroup != g_lastSeen) Group2D_Select(ModelEdit_CurrentGroup);
     switch (Win_LowWord(wParam)) {
     case 1065: Decide(d, m); break;
     case 1381: {
@@ -112,7 +112,7 @@ WinLong Group2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong) 
 // ---- public functions ----
 void Group2D_Open() {
     MODEL2_DATA* m = Edit2D_Model();
-    g_lastSeen = Edit2D_CurrentGroup;
+    g_lastSeen = ModelEdit_CurrentGroup;
     if (!Win_WindowExists(Group2DWindow.window)) {
         // A window never placed before goes to the right edge, below the mode selector's height.
         if (Group2DWindow.x == 0 && Group2DWindow.y == 0) Group2DWindow.x = WindowWidthGet() - 266, Group2DWindow.y = 47;
@@ -146,7 +146,7 @@ void Group2D_ListFill() {
         else std::snprintf(line, sizeof line, "%2d : %s", g, m->groups[g].name);
         Dlg_ItemSend(d, kGroupList, LB_ADDSTRING, 0, (WinLong)line);
     }
-    Dlg_ItemSend(d, kGroupList, LB_SETCURSEL, (WinParam)Edit2D_CurrentGroup, 0);
+    Dlg_ItemSend(d, kGroupList, LB_SETCURSEL, (WinParam)ModelEdit_CurrentGroup, 0);
     TextureComboFill(d, m);
     Group2DWindow.refresh = 1;
 }
@@ -156,7 +156,7 @@ void Group2D_Select(int group) {
     g_lastSeen = group;
     if (!m || group < 0 || group >= kModel2Groups) return;
     int t = m->groups[group].texture;
-    Edit2D_CurrentTexture = t >= 0 && t < kModel2Textures ? t : 0;
+    ModelEdit_CurrentTexture = t >= 0 && t < kModel2Textures ? t : 0;
     Edit2D_Tex_FillTextureList();
     Edit2D_SelectionClear(m);
     for (size_t p = 0; p < m->polygons.size() && (int)p < m->polygonCount; ++p) {
@@ -173,7 +173,7 @@ void Group2D_Add() {
     MODEL2_DATA* m = Edit2D_Model();
     if (!m) return;
     if (m->groupCount < kModel2Groups) m->groupCount++;
-    Edit2D_CurrentGroup = m->groupCount - 1;
+    ModelEdit_CurrentGroup = m->groupCount - 1;
     std::snprintf(UndoLabel, sizeof UndoLabel, "%s", "グループ追加");
     Edit2D_Modeling_RefreshViews();
 }

@@ -293,7 +293,7 @@ bool Edit2D_Poly_ShapeAdd(int shape) {
         poly = MODEL2_POLYGON{};
         poly.type = 1;
         poly.cornerCount = (uint8_t)n;
-        poly.group = Edit2D_CurrentGroup;
+        poly.group = ModelEdit_CurrentGroup;
         poly.selected = 1;
         for (int c = 0; c < n; ++c) {
             int colour = m->colourCount;
@@ -345,7 +345,7 @@ bool Edit2D_Poly_FreeCreate() {
     poly = MODEL2_POLYGON{};
     poly.type = 1;
     poly.cornerCount = (uint8_t)n;
-    poly.group = Edit2D_CurrentGroup;
+    poly.group = ModelEdit_CurrentGroup;
     poly.selected = ModelFaceMode == 1 ? 1 : 0;
     for (int c = 0; c < n; ++c) {
         int v = VertexAdd(m, FreeCorners[c][0], FreeCorners[c][1], colour, 0, 0, ModelFaceMode == 0 ? 1 : 0);

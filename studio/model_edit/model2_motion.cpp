@@ -5,6 +5,7 @@
 // windows, model2_edit.h.
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include "lib/core/library.h"
@@ -12,7 +13,10 @@
 #include "lib/render/render_frame.h"
 #include "studio/model_edit/model2_edit.h"
 #include "studio/resources/resources.h"
+#include "studio/shell/bone_lists.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
+#include "studio/shell/timeline.h"
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/undo.h"
 #include "studio/shell/views.h"
@@ -70,13 +74,50 @@ WinLong Motion2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong)
     return 1;
 }
 
-WinLong MotionKeyDlgProc_2D(WinHandle d, unsigned message, WinParam, WinLong) {
+WinLong MotionKeyDlgProc_2D(WinHandle d, unsigned message, WinParam wParam, WinLong lParam) {
     ToolWindow_Message(&MotionKey2DWindow, d, message);
-    if (message == WM_LBUTTONDBLCLK) {
-        Edit2D_Motion_KeyCreate();
-        Edit2D_Motion_RefreshViews();
-    }
+    Edit2D_TimelineMouse(true, message, wParam, lParam);
     return 0;
+}
+
+// The timeline's mouse state: the buttons held in it, the frame at the left press and the last position.
+struct TIMELINE_MOUSE { bool left, middle, right; int pressFrame; int x, y; };
+TIMELINE_MOUSE g_timeline;
+
+int FrameAtMouse(int x, int length) {
+    if (x <= kKeyStripLeft) return 0;
+    return Edit2D_FrameWrap((x - KeyStripScrollX - kKeyStripLeft) * TimelineScale / 10, length);
+}
+
+int* CurrentFrame(bool model, int* length) {
+    if (model) {
+        MODEL2_DATA* m = Edit2D_Model();
+        if (!m) return nullptr;
+        *length = m->motion >= 0 && m->motion < kModel2Motions ? m->motions[m->motion].length : 0;
+        return &m->frame;
+    }
+    Obj2* o = Edit2D_Obj2();
+    if (!o) return nullptr;
+    *length = o->motion >= 0 && o->motion < (int)o->motions.size() ? o->motions[(size_t)o->motion].frameCount : 0;
+    return &o->frame;
+}
+
+// The row under the mouse: rows start 28 pixels below the scroll offset, -1 when none.
+int RowAtMouse(int y) {
+    int row = (y - KeyStripScrollY - 28) / kKeyStripRowHeight;
+    return y - KeyStripScrollY - 28 >= 0 && row >= 0 && row < TimelineRowCount ? row : -1;
+}
+
+void TimelineChanged(bool model) {
+    if (model) {
+        TimelineRows_ResetZQB();
+        Edit2D_Motion_RefreshViews();
+        Motion2DKeyRepaint = 1;
+    } else {
+        TimelineRows_ResetZQA();
+        Obj2KeyRepaint = 1;
+    }
+    Studio_RedrawAll();
 }
 
 }  // namespace
@@ -154,6 +195,60 @@ void Edit2D_Motion_Snap() {
     if (best >= 0) m->frame = l->keys[(size_t)best].frame;
 }
 
+void Edit2D_TimelineMouse(bool model, unsigned message, WinParam, WinLong lParam) {
+    int x = (int16_t)(lParam & 0xFFFF), y = (int16_t)((lParam >> 16) & 0xFFFF);
+    int length = 0;
+    int* frame = CurrentFrame(model, &length);
+    if (!frame) return;
+    TIMELINE_MOUSE& t = g_timeline;
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        int dx = x - t.x, dy = y - t.y;
+        t.x = x, t.y = y;
+        if (t.left && !t.middle && !t.right) *frame = FrameAtMouse(x, length);
+        else if (t.right && !t.left && !t.middle) {
+            KeyStripScrollX = std::min(0, KeyStripScrollX + dx);
+            KeyStripScrollY = std::min(0, KeyStripScrollY + dy);
+        }
+        TimelineChanged(model);
+        return;
+    }
+    case WM_LBUTTONDOWN: {
+        t.left = true;
+        t.x = x, t.y = y;
+        t.pressFrame = *frame;
+        int row = RowAtMouse(y);
+        if (row >= 0) {
+            TimelineSelectedRow = row;
+            if (model) ModelEdit_SelectedBone = TimelineRows[row].index;
+            else Edit2D_CurrentItem = TimelineRows[row].index;
+        }
+        *frame = FrameAtMouse(x, length);
+        TimelineChanged(model);
+        if (!model) Edit2D_Object_RefreshViews();
+        return;
+    }
+    case WM_LBUTTONUP:
+        t.left = false;
+        if (model && *frame == t.pressFrame) Edit2D_Motion_Snap();
+        TimelineChanged(model);
+        if (!model) Edit2D_Object_RefreshViews();
+        return;
+    case WM_LBUTTONDBLCLK:
+        if (model) Edit2D_Motion_KeyCreate();
+        else Edit2D_Obj_KeyCreate();
+        TimelineChanged(model);
+        if (!model) Edit2D_Object_RefreshViews();
+        return;
+    case WM_MBUTTONDOWN: t.middle = true; break;
+    case WM_MBUTTONUP: t.middle = false; break;
+    case WM_RBUTTONDOWN: t.right = true; break;
+    case WM_RBUTTONUP: t.right = false; break;
+    default: return;
+    }
+    Studio_RedrawAll();
+}
+
 int Edit2D_FrameWrap(int frame, int length) {
     // A motion without frames has only frame 0 (the wrap would never end, or divide by zero).
     if (length <= 0) return 0;
@@ -186,6 +281,13 @@ void Edit2D_Motion_Enter() {
     int w = WindowWidthGet(), h = WindowHeightGet();
     Edit2D_WindowOpen(&Motion2DWindow, "2D_MOTION_DLG", Motion2DDlgProc, w - 273, h - 336, 273, 318);
     Edit2D_WindowOpen(&MotionKey2DWindow, "MOTION_KEY_DLG", MotionKeyDlgProc_2D, 0, h - 200, 678, 181);
+    if (TimelineSelectedRow == 0) TimelineSelectedRow = 1;
+    if (!Win_WindowExists(MotionList2DWindow.window)) {
+        WinHandle l = Edit2D_WindowOpen(&MotionList2DWindow, "2D_MOTION_LIST_DLG", MotionList2DDlgProc, w - 228, 47, 228, 403);
+        if (l) MotionListBox = Dlg_ControlCreate(l, DLGC_LIST, 1, "", 0, 105, 222, 265, 0);
+    }
+    KeyStripNameWidth = 0, KeyStripTop = 90;
+    TimelineRows_ResetZQB();
     Edit2D_Motion_RefreshViews();
 }
 
@@ -193,11 +295,16 @@ void Edit2D_Motion_Leave() {
     Edit2D_Motion_Stop();
     ToolWindow_Close(&Motion2DWindow);
     ToolWindow_Close(&MotionKey2DWindow);
+    ToolWindow_Close(&MotionList2DWindow);
+    MotionListBox = nullptr;
 }
 
 void Edit2D_Motion_RefreshViews() {
     Motion2DWindow.refresh = 1;
     MotionKey2DWindow.refresh = 1;
+    MotionList2DWindow.refresh = 1;
+    Motion2DKeyRepaint = 1;
+    MotionList_FillZQB();
 }
 
 void Edit2D_Motion_Frame() {
@@ -207,7 +314,10 @@ void Edit2D_Motion_Frame() {
     m->viewMode = Playing || ZQ.MouseLeft ? 2 : 3;
     if (ZQ.MouseRight && !ZQ.MouseLeft && !ZQ.MouseMiddle) {
         int b = Edit2D_BoneNearest(EditMouseX, EditMouseY, true);
-        if (b >= 0 && b != ModelEdit_SelectedBone) ModelEdit_SelectedBone = b;
+        if (b >= 0 && b != ModelEdit_SelectedBone) {
+            ModelEdit_SelectedBone = b;
+            Edit2D_BoneListSelect(b);
+        }
     }
 }
 

@@ -11,7 +11,9 @@
 #include "studio/model_edit/model2_edit.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
+#include "studio/shell/timeline.h"
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/views.h"
 
@@ -129,6 +131,7 @@ WinLong ObjList2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong
     int sel = Edit2D_ListSelection(d, kPartList);
     if (sel >= 0 && sel < o->partCount && sel != Edit2D_CurrentItem) {
         Edit2D_CurrentItem = sel;
+        TimelineSelectedRow = sel;
         ObjList2DWindow.refresh = 1;
         Edit2D_Object_RefreshViews();
     }
@@ -140,6 +143,7 @@ WinLong ObjList2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong
         }
         o->parent[o->partCount] = 0;
         Edit2D_CurrentItem = o->partCount++;
+        TimelineSelectedRow = Edit2D_CurrentItem;
         Edit2D_Object_RefreshViews();
         break;
     case 1289: PartDecide(d); break;
@@ -293,8 +297,9 @@ WinLong Obj2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong) {
     return 1;
 }
 
-WinLong ObjKey2DDlgProc(WinHandle d, unsigned message, WinParam, WinLong) {
+WinLong ObjKey2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lParam) {
     ToolWindow_Message(&ObjKey2DWindow, d, message);
+    Edit2D_TimelineMouse(false, message, wParam, lParam);
     return 0;
 }
 
@@ -385,6 +390,11 @@ void Edit2D_Obj_Enter() {
     Edit2D_WindowOpen(&ObjImg2DWindow, "2D_OBJ_IMG_DLG", ObjImg2DDlgProc, w - 468, h - 553, 468, 535);
     Edit2D_WindowOpen(&Obj2DWindow, "2D_OBJ_DLG", Obj2DDlgProc, 678, h - 336, 273, 318);
     Edit2D_WindowOpen(&ObjKey2DWindow, "2D_OBJ_KEY_DLG", ObjKey2DDlgProc, 0, h - 200, 678, 181);
+    if (TimelineSelectedRow == 0) TimelineSelectedRow = 1;
+    if (!Win_WindowExists(ObjMotionListWindow.window)) {
+        WinHandle w = Edit2D_WindowOpen(&ObjMotionListWindow, "OBJ_MOTION_LIST_DLG", ObjMotionListDlgProc, 0, h - 516, 228, 403);
+        if (w) ObjMotionListBox = Dlg_ControlCreate(w, DLGC_LIST, 1, "", 0, 105, 222, 265, 0);
+    }
     Edit2D_Object_RefreshViews();
 }
 
@@ -393,12 +403,18 @@ void Edit2D_Obj_Leave() {
     Obj2_ReleaseFirst8();
     Obj2_DeleteMarked();
     Edit2D_Obj2Id = -1;
-    for (TOOL_WINDOW* w : {&ObjList2DWindow, &ObjImg2DWindow, &Obj2DWindow, &ObjKey2DWindow}) ToolWindow_Close(w);
+    for (TOOL_WINDOW* w : {&ObjList2DWindow, &ObjImg2DWindow, &Obj2DWindow, &ObjKey2DWindow, &ObjMotionListWindow})
+        ToolWindow_Close(w);
+    ObjMotionListBox = nullptr;
     Model3FullArrays = 1;
 }
 
 void Edit2D_Object_RefreshViews() {
-    for (TOOL_WINDOW* w : {&ObjList2DWindow, &ObjImg2DWindow, &Obj2DWindow, &ObjKey2DWindow}) w->refresh = 1;
+    for (TOOL_WINDOW* w : {&ObjList2DWindow, &ObjImg2DWindow, &Obj2DWindow, &ObjKey2DWindow, &ObjMotionListWindow})
+        w->refresh = 1;
+    Obj2ImageRepaint = Obj2KeyRepaint = 1;
+    TimelineRows_ResetZQA();
+    MotionList_FillZQA();
     ImageListFill();
     PartListFill();
     Studio_RedrawAll();

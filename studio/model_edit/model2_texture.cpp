@@ -21,7 +21,7 @@ constexpr int kTextureList = 1;
 int g_mouseX = 0, g_mouseY = 0;
 
 MODEL2_GROUP* CurrentGroup(MODEL2_DATA* m) {
-    int g = Edit2D_CurrentGroup;
+    int g = ModelEdit_CurrentGroup;
     return m && g >= 0 && g < kModel2Groups ? &m->groups[g] : nullptr;
 }
 
@@ -64,14 +64,14 @@ WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
         g_mouseX = x, g_mouseY = y;
         MODEL2_GROUP* g = CurrentGroup(m);
         if (message == WM_LBUTTONDOWN) {
-            if (g) Edit2D_CurrentTexture = g->texture >= 0 && g->texture < kModel2Textures ? g->texture : 0;
+            if (g) ModelEdit_CurrentTexture = g->texture >= 0 && g->texture < kModel2Textures ? g->texture : 0;
             Edit2D_Tex_FillTextureList();
             return 0;
         }
         if (g && g->uvKind <= 2 && (wParam & MK_LBUTTON)) {
             if (wParam & MK_RBUTTON) g->uvScaleU += (float)dx / 200.0f, g->uvScaleV -= (float)dy / 200.0f;
             else g->uvOffsetU += (float)dx / 200.0f, g->uvOffsetV -= (float)dy / 200.0f;
-            Model2_GroupUVSet(0, Edit2D_CurrentGroup);
+            Model2_GroupUVSet(0, ModelEdit_CurrentGroup);
             Tex2DWindow.refresh = 1;
         }
         Studio_RedrawAll();
@@ -79,8 +79,8 @@ WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
     }
     if (message != WM_COMMAND || !m) return 0;
     int sel = Edit2D_ListSelection(d, kTextureList);
-    if (sel >= 0 && sel != Edit2D_CurrentTexture) {
-        Edit2D_CurrentTexture = sel;
+    if (sel >= 0 && sel != ModelEdit_CurrentTexture) {
+        ModelEdit_CurrentTexture = sel;
         Studio_RedrawAll();
     }
     switch (Win_LowWord(wParam)) {
@@ -94,7 +94,7 @@ WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
         if (const char* file = TextureFileAsk()) Edit2D_Tex_Add(file);
         break;
     case 1135: {
-        int n = Edit2D_CurrentTexture;
+        int n = ModelEdit_CurrentTexture;
         if (n == 0) {
             Edit2D_Message("０番には、テクスチャを読み込めません。");
             break;
@@ -126,7 +126,7 @@ void Edit2D_Tex_FillTextureList() {
         else std::snprintf(line, sizeof line, "%2d :", t);
         Dlg_ItemSend(d, kTextureList, LB_ADDSTRING, 0, (WinLong)line);
     }
-    Dlg_ItemSend(d, kTextureList, LB_SETCURSEL, (WinParam)Edit2D_CurrentTexture, 0);
+    Dlg_ItemSend(d, kTextureList, LB_SETCURSEL, (WinParam)ModelEdit_CurrentTexture, 0);
 }
 
 bool Edit2D_Tex_Add(const char* file) {
@@ -148,7 +148,7 @@ void Edit2D_Tex_MappingSet(int mapping) {
         g->uvOffsetU = g->uvOffsetV = 0;
         g->uvScaleU = g->uvScaleV = 1;
     }
-    Model2_GroupUVSet(0, Edit2D_CurrentGroup);
+    Model2_GroupUVSet(0, ModelEdit_CurrentGroup);
     Tex2DWindow.refresh = 1;
     Studio_RedrawAll();
 }
@@ -160,7 +160,7 @@ void Edit2D_Tex_Enter() {
     ModelTool = 5;
     ModelFaceMode = 1;
     Mode_MenuSet(StudioRes_ModeMenu(4, 8));
-    Group2D_Select(Edit2D_CurrentGroup);
+    Group2D_Select(ModelEdit_CurrentGroup);
     if (!Win_WindowExists(Tex2DWindow.window)) {
         WinHandle d = Edit2D_WindowOpen(&Tex2DWindow, "2D_TEX_DLG", Tex2DDlgProc, 0, WindowHeightGet() - 576, 930, 557);
         if (d) Dlg_ControlCreate(d, DLGC_LIST, kTextureList, "", 516, 35, 200, 345, DLGS_EXTENDEDSEL);

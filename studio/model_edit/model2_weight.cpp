@@ -95,7 +95,7 @@ void Edit2D_Weight_RButtonUp() {
     }
     if (chosen != ModelEdit_SelectedBone) {
         ModelEdit_SelectedBone = chosen;
-        Studio_RedrawAll();
+        Edit2D_BoneListSelect(chosen);
     }
 }
 

@@ -70,9 +70,8 @@ const DLG_CONTROL k2DObjDlg[] = {
 };
 const DLG_RESOURCE OBJ_2D_DLG = {"2D_OBJ_DLG", "モーション", 267, 293, k2DObjDlg, COUNT(k2DObjDlg), DLG_PIXELS, nullptr};
 
-// The timelines of the 2D object and of the 2D model: their client areas are the key strips.
+// The timeline of the 2D object: its client area is the key strip (the 2D model's is the shell's MOTION_KEY_DLG).
 const DLG_RESOURCE OBJ_KEY_2D_DLG = {"2D_OBJ_KEY_DLG", "キーフレーム", 672, 156, nullptr, 0, DLG_PIXELS, nullptr};
-const DLG_RESOURCE MOTION_KEY_2D_DLG = {"MOTION_KEY_DLG", "キーフレーム", 672, 156, nullptr, 0, DLG_PIXELS, nullptr};
 
 // Modelling of the 2D model.
 const DLG_CONTROL k2DPolyDlg[] = {
@@ -194,7 +193,7 @@ const DLG_CONTROL k2DMotionDlg[] = {
 const DLG_RESOURCE MOTION_2D_DLG = {"2D_MOTION_DLG", "モーション", 267, 293, k2DMotionDlg, COUNT(k2DMotionDlg), DLG_PIXELS, nullptr};
 
 const DLG_RESOURCE* const kDialogs[] = {&MODEL_2D_DLG, &OBJ_LIST_2D_DLG, &OBJ_IMG_2D_DLG, &OBJ_2D_DLG,
-                                        &OBJ_KEY_2D_DLG, &MOTION_KEY_2D_DLG, &POLY_2D_DLG, &TEX_2D_DLG,
+                                        &OBJ_KEY_2D_DLG, &POLY_2D_DLG, &TEX_2D_DLG,
                                         &GROUP_2D_DLG, &WEIGHT_2D_DLG, &MOTION_2D_DLG};
 }  // namespace
 

@@ -33,7 +33,7 @@ protected:
         Model2_FreeAll();
         Obj2_FreeAll();
         Edit2D_Obj2Id = -1;
-        Edit2D_CurrentGroup = 0;
+        ModelEdit_CurrentGroup = 0;
         ModelEdit_SelectedBone = 0;
         ModelTool = 1;
         ModelFaceMode = 1;
