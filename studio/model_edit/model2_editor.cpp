@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "lib/core/library.h"
 #include "lib/draw/text.h"
 #include "lib/render/render_frame.h"
@@ -288,7 +290,10 @@ void SaveZQB() {
 void FileMenu_LoadZQAName(const char* name) {
     if (name && name[0]) {
         Obj2* previous = Edit2D_Obj2();
-        int id = Obj2_Load("", name);
+        // The open dialog made the chosen file's folder current.
+        char folder[512];
+        if (!getcwd(folder, sizeof folder)) folder[0] = 0;
+        int id = Obj2_Load(folder, name);
         Obj2* loaded = Obj2_Get(id);
         if (loaded) {
             // The object on screen gives way to the loaded one only when the file was read; removing it

@@ -114,8 +114,8 @@ void Group2D_Open() {
     MODEL2_DATA* m = Edit2D_Model();
     g_lastSeen = ModelEdit_CurrentGroup;
     if (!Win_WindowExists(Group2DWindow.window)) {
-        // A window never placed before goes to the right edge, below the mode selector's height.
-        if (Group2DWindow.x == 0 && Group2DWindow.y == 0) Group2DWindow.x = WindowWidthGet() - 266, Group2DWindow.y = 47;
+        // A window never placed before goes beside the bone list's place at the right edge.
+        if (Group2DWindow.x == 0 && Group2DWindow.y == 0) Group2DWindow.x = WindowWidthGet() - 356 - 266, Group2DWindow.y = 47;
         WinHandle d = ToolWindow_Open(&Group2DWindow, StudioRes_Dialog("2D_GROUP_DLG"), Group2DDlgProc, true);
         if (d) Win_WindowMove(d, Group2DWindow.x, Group2DWindow.y, 262, 526, true);
     }
