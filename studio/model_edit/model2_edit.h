@@ -187,5 +187,12 @@ void Edit2D_Motion_Snap();
 int Edit2D_FrameWrap(int frame, int length);
 void Edit2D_Motion_Play();
 void Edit2D_Motion_Stop();
+// The nearest key frame before (after) `frame` on the selected timeline row; `frame` when there is none.
+int Edit2D_Object_PrevKeyFrame(int frame);
+int Edit2D_Object_NextKeyFrame(int frame);
+int Edit2D_Motion_PrevKeyFrame(int frame);
+int Edit2D_Motion_NextKeyFrame(int frame);
+// Moves the selected key at the current frame by `step` frames onto a free frame (not below 0).
+bool Edit2D_KeyMove(bool model, int step);
 // The timeline windows' mouse (`model` false: the 2D object's 2D_OBJ_KEY_DLG, true: MOTION_KEY_DLG).
 void Edit2D_TimelineMouse(bool model, unsigned message, WinParam wParam, WinLong lParam);

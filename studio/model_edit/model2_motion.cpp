@@ -206,7 +206,10 @@ void Edit2D_TimelineMouse(bool model, unsigned message, WinParam, WinLong lParam
         int dx = x - t.x, dy = y - t.y;
         t.x = x, t.y = y;
         if (t.left && !t.middle && !t.right) *frame = FrameAtMouse(x, length);
-        else if (t.right && !t.left && !t.middle) {
+        else if (t.middle && !t.left && !t.right && dx != 0) {
+            int step = dx * TimelineScale / 12;
+            Edit2D_KeyMove(model, step != 0 ? step : dx > 0 ? 1 : -1);
+        } else if (t.right && !t.left && !t.middle) {
             KeyStripScrollX = std::min(0, KeyStripScrollX + dx);
             KeyStripScrollY = std::min(0, KeyStripScrollY + dy);
         }
@@ -247,6 +250,64 @@ void Edit2D_TimelineMouse(bool model, unsigned message, WinParam, WinLong lParam
     default: return;
     }
     Studio_RedrawAll();
+}
+
+namespace {
+int RowKeyFrame(int frame, bool next) {
+    if (TimelineSelectedRow < 0 || TimelineSelectedRow >= TimelineRowCount) return frame;
+    const TIMELINE_ROW& r = TimelineRows[TimelineSelectedRow];
+    int found = frame;
+    bool any = false;
+    for (int k = 0; k < r.keyCount && k < kTimelineKeyMax; ++k) {
+        int f = r.keyFrame[k];
+        bool better = next ? f > frame && (!any || f < found) : f < frame && (!any || f > found);
+        if (better) found = f, any = true;
+    }
+    return found;
+}
+}  // namespace
+
+int Edit2D_Object_PrevKeyFrame(int frame) { return RowKeyFrame(frame, false); }
+int Edit2D_Object_NextKeyFrame(int frame) { return RowKeyFrame(frame, true); }
+int Edit2D_Motion_PrevKeyFrame(int frame) { return RowKeyFrame(frame, false); }
+int Edit2D_Motion_NextKeyFrame(int frame) { return RowKeyFrame(frame, true); }
+
+void Edit2D_WheelStep(bool next) {
+    if (ZQ.EditSubMode == 5) {
+        Obj2* o = Edit2D_Obj2();
+        if (!o) return;
+        o->frame = next ? Edit2D_Object_NextKeyFrame(o->frame) : Edit2D_Object_PrevKeyFrame(o->frame);
+        Obj2_KeySearch(o->id);
+        Edit2D_Object_RefreshViews();
+    } else if (ZQ.EditSubMode == 11) {
+        MODEL2_DATA* m = Edit2D_Model();
+        if (!m) return;
+        m->frame = next ? Edit2D_Motion_NextKeyFrame(m->frame) : Edit2D_Motion_PrevKeyFrame(m->frame);
+        Model2_KeyFind(0);
+        Edit2D_Motion_RefreshViews();
+    }
+    Studio_RedrawAll();
+}
+
+bool Edit2D_KeyMove(bool model, int step) {
+    int length = 0;
+    int* frame = CurrentFrame(model, &length);
+    if (!frame || step == 0) return false;
+    int to = *frame + step < 0 ? 0 : *frame + step;
+    if (model) {
+        MODEL2_KEYLIST* l = Edit2D_Motion_KeyList();
+        if (!l || KeyList_Find(*l, *frame) < 0 || KeyList_Find(*l, to) >= 0) return false;
+        Edit2D_Motion_KeyCopy();
+        Edit2D_Motion_KeyDelete();
+        *frame = to;
+        return Edit2D_Motion_KeyPaste();
+    }
+    OBJ2_KEYLIST* l = Edit2D_Obj_KeyList();
+    if (!l || KeyList_Find(*l, *frame) < 0 || KeyList_Find(*l, to) >= 0) return false;
+    Edit2D_Obj_KeyCopy();
+    Edit2D_Obj_KeyDelete();
+    *frame = to;
+    return Edit2D_Obj_KeyPaste();
 }
 
 int Edit2D_FrameWrap(int frame, int length) {

@@ -7,6 +7,7 @@
 
 #include "lib/scene/model2.h"
 #include "studio/shell/bone_lists.h"
+#include "studio/shell/timeline.h"
 #include "tests/studio/model2_fixture.h"
 
 namespace {
@@ -252,6 +253,35 @@ TEST_F(Model2ModelTest, MotionKeysGrowPastTheirRoomSnapAndPlay) {
     Click("2D_MOTION_DLG", 1256);
     EXPECT_EQ(Playing, 0);
     EXPECT_EQ(m->frame, 20);
+}
+
+TEST_F(Model2ModelTest, TheWheelStepsBetweenKeysAndAMiddleDragMovesAKeyOntoAFreeFrame) {
+    Enter(11);
+    MODEL2_DATA* m = Edit2D_Model();
+    ASSERT_NE(m, nullptr);
+    ModelEdit_SelectedBone = 1;
+    for (int f : {10, 20}) {
+        m->frame = f;
+        ASSERT_TRUE(Edit2D_Motion_KeyCreate());
+    }
+    TimelineRows_ResetZQB();
+    TimelineRows_KeysZQAZQB();
+    for (int r = 0; r < TimelineRowCount; ++r)
+        if (TimelineRows[r].index == 1) TimelineSelectedRow = r;
+    struct STEP { int from; bool next; int to; };
+    for (const STEP& s : {STEP{12, true, 20}, STEP{12, false, 10}, STEP{10, false, 0}, STEP{0, false, 0}, STEP{20, true, 20}}) {
+        m->frame = s.from;
+        Edit2D_WheelStep(s.next);
+        EXPECT_EQ(m->frame, s.to) << s.from << (s.next ? " next" : " previous");
+    }
+    MODEL2_KEYLIST& l = m->bones[1].keyTable[0];
+    m->frame = 10;
+    EXPECT_FALSE(Edit2D_KeyMove(true, 10));   // frame 20 holds a key already
+    EXPECT_TRUE(Edit2D_KeyMove(true, 5));
+    EXPECT_EQ(m->frame, 15);
+    ASSERT_EQ(l.count, 3);
+    EXPECT_EQ(l.keys[1].frame, 15);
+    EXPECT_EQ(l.keys[2].frame, 20);
 }
 
 TEST_F(Model2ModelTest, AZqbSavedAndReadBackSavesToTheSameBytes) {
