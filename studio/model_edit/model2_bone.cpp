@@ -75,10 +75,7 @@ int Edit2D_BoneNearest(int mouseX, int mouseY, bool animated) {
 }
 
 void Edit2D_Bone_Enter() {
-    CurrentModelSlot = 0;
-    ZQ.RenderKind = 3;
-    Edit2D_SlotIndex = 0;
-    Mode_MenuSet(StudioRes_ModeMenu(4, 9));
+    Edit2D_ModelSubModeBegin();
 }
 
 void Edit2D_Bone_Update() {
@@ -118,19 +115,7 @@ void Edit2D_Bone_Draw() {
     View_GridDraw(CurrentView);
     MODEL2_DATA* m = Edit2D_Model();
     if (!m) return;
-    for (int p = 0; p < m->polygonCount && p < (int)m->polygons.size(); ++p) {
-        const MODEL2_POLYGON& poly = m->polygons[(size_t)p];
-        int n = poly.cornerCount > 4 ? 4 : poly.cornerCount;
-        if (poly.type != 1) continue;
-        for (int c = 0; c < n; ++c) {
-            int a = poly.corners[c].vertex, b = poly.corners[(c + 1) % n].vertex;
-            if (a >= m->vertexCount || b >= m->vertexCount) continue;
-            float x0 = (float)(int)(m->x + m->vertices[a].x), y0 = (float)(int)(m->y + m->vertices[a].y);
-            float x1 = (float)(int)(m->x + m->vertices[b].x), y1 = (float)(int)(m->y + m->vertices[b].y);
-            if (x0 == x1 && y0 == y1) Point2D_Draw(x0, y0, 160, 160, 160, 255);
-            else Line2D_Draw(x0, y0, x1, y1, 160, 160, 160, 255);
-        }
-    }
+    Edit2D_OutlineDraw(m, 160);
     for (int b = 0; b < Bones(m); ++b)
         BoneCross(m->bones[b].restX + m->x, m->bones[b].restY + m->y, b == ModelEdit_SelectedBone);
     for (int b = 0; b < Bones(m); ++b) {

@@ -37,6 +37,28 @@ void Edit2D_MouseFromMessage(int value);
 // A drag start: the mouse (from the message unless `keepShell`) into the previous position, both
 // rubber-band corners and the click point; `positionsOnly` leaves the click point alone.
 void Edit2D_DragStart(int value, bool keepShell, bool positionsOnly = false);
+// The start every sub-mode of the 2D bone model shares: slot 0 current, render kind 3, the sub-mode's menu.
+void Edit2D_ModelSubModeBegin();
+// Every edge of every polygon in use, as vertex pairs (a, b) of the polygon `p`, indices checked.
+template <class F> void Edit2D_PolygonEdges(const MODEL2_DATA* m, F edge) {
+    int P = m->polygonCount < (int)m->polygons.size() ? m->polygonCount : (int)m->polygons.size();
+    for (int p = 0; p < P; ++p) {
+        const MODEL2_POLYGON& poly = m->polygons[(size_t)p];
+        int n = poly.cornerCount > 4 ? 4 : poly.cornerCount;
+        if (poly.type != 1) continue;
+        for (int c = 0; c < n; ++c) {
+            int a = poly.corners[c].vertex, b = poly.corners[(c + 1) % n].vertex;
+            if (a < m->vertexCount && b < m->vertexCount && a < (int)m->vertices.size() && b < (int)m->vertices.size())
+                edge(p, a, b);
+        }
+    }
+}
+// An outline edge: a point where both ends fall on one pixel, else a line.
+void Edit2D_EdgeDraw(float x0, float y0, float x1, float y1, int r, int g, int b, int a);
+// The outline of the model's polygons at its position (rest vertices), in grey `grey`.
+void Edit2D_OutlineDraw(const MODEL2_DATA* m, int grey);
+// The rubber band in the active view: blue while the left button is held, red while the right is.
+void Edit2D_RubberBandDraw();
 // Opens a tool window at the frame's place and size unless it is open.
 WinHandle Edit2D_WindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
                             int height);

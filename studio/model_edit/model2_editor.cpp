@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "lib/core/library.h"
+#include "lib/draw/primitives.h"
 #include "lib/draw/text.h"
 #include "lib/render/render_frame.h"
 #include "platform/win/colour_dialog.h"
@@ -96,6 +97,40 @@ void Edit2D_DragStart(int value, bool keepShell, bool positionsOnly) {
     p.prevX = p.rectStartX = p.rectEndX = EditMouseX;
     p.prevY = p.rectStartY = p.rectEndY = EditMouseY;
     if (!positionsOnly) p.clickX = EditMouseX, p.clickY = EditMouseY;
+}
+
+void Edit2D_ModelSubModeBegin() {
+    CurrentModelSlot = 0;
+    ZQ.RenderKind = 3;
+    Edit2D_SlotIndex = 0;
+    Mode_MenuSet(StudioRes_ModeMenu(4, ZQ.EditSubMode));
+}
+
+void Edit2D_EdgeDraw(float x0, float y0, float x1, float y1, int r, int g, int b, int a) {
+    if (x0 == x1 && y0 == y1) Point2D_Draw(x0, y0, r, g, b, a);
+    else Line2D_Draw(x0, y0, x1, y1, r, g, b, a);
+}
+
+void Edit2D_OutlineDraw(const MODEL2_DATA* m, int grey) {
+    Edit2D_PolygonEdges(m, [&](int, int a, int b) {
+        Edit2D_EdgeDraw((float)(int)(m->x + m->vertices[(size_t)a].x), (float)(int)(m->y + m->vertices[(size_t)a].y),
+                        (float)(int)(m->x + m->vertices[(size_t)b].x), (float)(int)(m->y + m->vertices[(size_t)b].y),
+                        grey, grey, grey, 255);
+    });
+}
+
+void Edit2D_RubberBandDraw() {
+    int sub = ZQ.EditSubMode;
+    bool active = CurrentView && sub >= 0 && sub < kEditModeCount && FocusViewIndex >= 0 &&
+                  FocusViewIndex < kEditViewCount && CurrentView == &ZQ.EditViews[sub][FocusViewIndex];
+    if (!active || (!ZQ.MouseLeft && !ZQ.MouseRight)) return;
+    const EDIT2D_POINTER& q = Edit2D_Pointer;
+    int r = ZQ.MouseRight ? 255 : 0, b = ZQ.MouseLeft ? 255 : 0;
+    float x0 = (float)q.rectStartX, y0 = (float)q.rectStartY, x1 = (float)q.rectEndX, y1 = (float)q.rectEndY;
+    Line2D_Draw(x0, y0, x1, y0, r, 0, b, 255);
+    Line2D_Draw(x1, y0, x1, y1, r, 0, b, 255);
+    Line2D_Draw(x1, y1, x0, y1, r, 0, b, 255);
+    Line2D_Draw(x0, y1, x0, y0, r, 0, b, 255);
 }
 
 WinHandle Edit2D_WindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
@@ -263,26 +298,25 @@ void Edit2D_Command(int) {}
 // ---- the file menu's ZQA and ZQB rows ----
 namespace {
 
+// The save dialog offering `fileName` (null: nothing to save); the chosen name, null when cancelled.
+const char* SaveNameAsk(const char* extension, const char* fileName) {
+    if (!fileName) {
+        Edit2D_Message(kFileMenuNothingToSave);
+        return nullptr;
+    }
+    const char* name = ZQ.FileSaveDialog(Win_MainWindow(), extension, "名前を付けてファイルに保存", fileName);
+    ZQ.FrameTimeReset();
+    return name && name[0] ? name : nullptr;
+}
+
 void SaveZQA() {
     Obj2* o = Edit2D_Obj2();
-    if (!o) {
-        Edit2D_Message(kFileMenuNothingToSave);
-        return;
-    }
-    const char* name = ZQ.FileSaveDialog(Win_MainWindow(), "ZQA", "名前を付けてファイルに保存", o->fileName);
-    if (name && name[0]) Obj2_Save(o, name);
-    ZQ.FrameTimeReset();
+    if (const char* name = SaveNameAsk("ZQA", o ? o->fileName : nullptr)) Obj2_Save(o, name);
 }
 
 void SaveZQB() {
     MODEL2_DATA* m = Edit2D_Model();
-    if (!m) {
-        Edit2D_Message(kFileMenuNothingToSave);
-        return;
-    }
-    const char* name = ZQ.FileSaveDialog(Win_MainWindow(), "ZQB", "名前を付けてファイルに保存", m->fileName);
-    if (name && name[0]) Model2_Save(0, name);
-    ZQ.FrameTimeReset();
+    if (const char* name = SaveNameAsk("ZQB", m ? m->fileName : nullptr)) Model2_Save(0, name);
 }
 
 }  // namespace

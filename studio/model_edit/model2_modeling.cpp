@@ -214,10 +214,7 @@ void Edit2D_SelectionClear(MODEL2_DATA* m) {
 }
 
 void Edit2D_Poly_Enter() {
-    CurrentModelSlot = 0;
-    ZQ.RenderKind = 3;
-    Edit2D_SlotIndex = 0;
-    Mode_MenuSet(StudioRes_ModeMenu(4, 7));
+    Edit2D_ModelSubModeBegin();
     Edit2D_WindowOpen(&Poly2DWindow, "2D_POLY_DLG", Poly2DDlgProc, 0, WindowHeightGet() - 210, 740, 191);
     Poly2DWindow.refresh = 1;
 }
@@ -445,34 +442,17 @@ void Edit2D_Poly_Overlay() {
         PolygonCentres[p * 2 + 1] = cy / (float)poly.cornerCount;
     }
     if (ZQ.MouseLeft || ZQ.MouseRight) RectSelect(m);
-    for (int p = 0; p < PolygonsInUse(m); ++p) {
-        const MODEL2_POLYGON& poly = m->polygons[(size_t)p];
-        if (poly.type != 1) continue;
-        int n = poly.cornerCount > 4 ? 4 : poly.cornerCount;
-        bool faceSel = ModelFaceMode == 1 && poly.selected;
-        for (int c = 0; c < n; ++c) {
-            int a = poly.corners[c].vertex, b = poly.corners[(c + 1) % n].vertex;
-            if (a >= m->vertexCount || b >= m->vertexCount) continue;
-            float x0 = (float)(int)(m->x + m->vertices[a].x), y0 = (float)(int)(m->y + m->vertices[a].y);
-            float x1 = (float)(int)(m->x + m->vertices[b].x), y1 = (float)(int)(m->y + m->vertices[b].y);
-            if (x0 == x1 && y0 == y1) Point2D_Draw(x0, y0, 196, 196, 196, 255);
-            else if (faceSel) Line2D_Draw(x0, y0, x1, y1, 128, 255, 255, 255);
-            else Line2D_Draw(x0, y0, x1, y1, 0, 0, 0, 128);
-            if (ModelFaceMode == 0 && VertexSelected(a)) Box2D_Draw(x0 - 2, y0 - 2, x0 + 2, y0 + 2, 255, 255, 0, 255);
-        }
-        if (faceSel)
-            for (int c = 0; c < n; ++c) VertexSelect(poly.corners[c].vertex, 1);
-    }
-    bool active = CurrentView && ZQ.EditSubMode >= 0 && CurrentView == &ZQ.EditViews[ZQ.EditSubMode][FocusViewIndex < 0 ? 0 : FocusViewIndex];
-    if (active && (ModelTool == 0 || ModelTool == 5) && (ZQ.MouseLeft || ZQ.MouseRight)) {
-        const EDIT2D_POINTER& q = Edit2D_Pointer;
-        int r = ZQ.MouseRight ? 255 : 0, b = ZQ.MouseLeft ? 255 : 0;
-        float x0 = (float)q.rectStartX, y0 = (float)q.rectStartY, x1 = (float)q.rectEndX, y1 = (float)q.rectEndY;
-        Line2D_Draw(x0, y0, x1, y0, r, 0, b, 255);
-        Line2D_Draw(x1, y0, x1, y1, r, 0, b, 255);
-        Line2D_Draw(x1, y1, x0, y1, r, 0, b, 255);
-        Line2D_Draw(x0, y1, x0, y0, r, 0, b, 255);
-    }
+    Edit2D_PolygonEdges(m, [&](int p, int a, int b) {
+        float x0 = (float)(int)(m->x + m->vertices[(size_t)a].x), y0 = (float)(int)(m->y + m->vertices[(size_t)a].y);
+        float x1 = (float)(int)(m->x + m->vertices[(size_t)b].x), y1 = (float)(int)(m->y + m->vertices[(size_t)b].y);
+        if (x0 == x1 && y0 == y1) Point2D_Draw(x0, y0, 196, 196, 196, 255);
+        else if (ModelFaceMode == 1 && m->polygons[(size_t)p].selected) Line2D_Draw(x0, y0, x1, y1, 128, 255, 255, 255);
+        else Line2D_Draw(x0, y0, x1, y1, 0, 0, 0, 128);
+        if (ModelFaceMode == 0 && VertexSelected(a)) Box2D_Draw(x0 - 2, y0 - 2, x0 + 2, y0 + 2, 255, 255, 0, 255);
+        // In face mode the vertices of a selected face count as selected.
+        if (ModelFaceMode == 1 && m->polygons[(size_t)p].selected) VertexSelect(a, 1);
+    });
+    if (ModelTool == 0 || ModelTool == 5) Edit2D_RubberBandDraw();
     if (ModelTool == 6) {
         auto sx = [&](int c) { return FreeCorners[c][0] * s; };
         auto sy = [&](int c) { return -FreeCorners[c][1] * s; };

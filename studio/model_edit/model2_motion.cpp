@@ -333,10 +333,7 @@ void Edit2D_Motion_Stop() {
 }
 
 void Edit2D_Motion_Enter() {
-    CurrentModelSlot = 0;
-    ZQ.RenderKind = 3;
-    Edit2D_SlotIndex = 0;
-    Mode_MenuSet(StudioRes_ModeMenu(4, 11));
+    Edit2D_ModelSubModeBegin();
     if (Edit2D_CurrentItem == 0) Edit2D_CurrentItem = 1;
     DragMode = 1;
     int w = WindowWidthGet(), h = WindowHeightGet();
@@ -417,19 +414,11 @@ void Edit2D_Motion_Overlay() {
     if (!m) return;
     float s = 32.0f * View2DZoom;
     int skinned = (int)m->skinned.size();
-    for (int p = 0; p < m->polygonCount && p < (int)m->polygons.size(); ++p) {
-        const MODEL2_POLYGON& poly = m->polygons[(size_t)p];
-        int n = poly.cornerCount > 4 ? 4 : poly.cornerCount;
-        if (poly.type != 1) continue;
-        for (int c = 0; c < n; ++c) {
-            int a = poly.corners[c].vertex, b = poly.corners[(c + 1) % n].vertex;
-            if (a >= skinned || b >= skinned || a >= m->vertexCount || b >= m->vertexCount) continue;
-            float x0 = (float)(int)(m->skinned[a].x * s), y0 = (float)(int)(m->skinned[a].y * s);
-            float x1 = (float)(int)(m->skinned[b].x * s), y1 = (float)(int)(m->skinned[b].y * s);
-            if (x0 == x1 && y0 == y1) Point2D_Draw(x0, y0, 146, 146, 146, 255);
-            else Line2D_Draw(x0, y0, x1, y1, 146, 146, 146, 255);
-        }
-    }
+    Edit2D_PolygonEdges(m, [&](int, int a, int b) {
+        if (a >= skinned || b >= skinned) return;
+        Edit2D_EdgeDraw((float)(int)(m->skinned[(size_t)a].x * s), (float)(int)(m->skinned[(size_t)a].y * s),
+                        (float)(int)(m->skinned[(size_t)b].x * s), (float)(int)(m->skinned[(size_t)b].y * s), 146, 146, 146, 255);
+    });
     int bones = m->boneCount < kModel2Bones ? m->boneCount : kModel2Bones;
     for (int b = 0; b < bones; ++b) {
         Vec3 q = Model2_BonePos(0, b, Vec3{0, 0, 0});

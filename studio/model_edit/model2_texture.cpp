@@ -154,12 +154,9 @@ void Edit2D_Tex_MappingSet(int mapping) {
 }
 
 void Edit2D_Tex_Enter() {
-    CurrentModelSlot = 0;
-    ZQ.RenderKind = 3;
-    Edit2D_SlotIndex = 0;
+    Edit2D_ModelSubModeBegin();
     ModelTool = 5;
     ModelFaceMode = 1;
-    Mode_MenuSet(StudioRes_ModeMenu(4, 8));
     Group2D_Select(ModelEdit_CurrentGroup);
     if (!Win_WindowExists(Tex2DWindow.window)) {
         WinHandle d = Edit2D_WindowOpen(&Tex2DWindow, "2D_TEX_DLG", Tex2DDlgProc, 0, WindowHeightGet() - 576, 930, 557);

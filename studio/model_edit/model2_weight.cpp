@@ -59,10 +59,7 @@ bool Edit2D_Weight_Apply(int bone1, int bone2, float weight) {
 }
 
 void Edit2D_Weight_Enter() {
-    CurrentModelSlot = 0;
-    ZQ.RenderKind = 3;
-    Edit2D_SlotIndex = 0;
-    Mode_MenuSet(StudioRes_ModeMenu(4, 10));
+    Edit2D_ModelSubModeBegin();
     Edit2D_WindowOpen(&Weight2DWindow, "2D_WEIGHT_DLG", Weight2DDlgProc, 0, 315, 90, 191);
     Edit2D_SelectionClear(Edit2D_Model());
 }
@@ -110,26 +107,20 @@ void Edit2D_Weight_Overlay() {
     float y1 = (float)(p.rectStartY < p.rectEndY ? p.rectEndY : p.rectStartY);
     bool leftOnly = ZQ.MouseLeft && !ZQ.MouseRight && !ZQ.MouseMiddle;
     bool rightOnly = ZQ.MouseRight && !ZQ.MouseLeft && !ZQ.MouseMiddle;
-    for (int pi = 0; pi < m->polygonCount && pi < (int)m->polygons.size(); ++pi) {
-        const MODEL2_POLYGON& poly = m->polygons[(size_t)pi];
-        int n = poly.cornerCount > 4 ? 4 : poly.cornerCount;
-        if (poly.type != 1) continue;
-        for (int c = 0; c < n; ++c) {
-            int a = poly.corners[c].vertex, b = poly.corners[(c + 1) % n].vertex;
-            if (a >= m->vertexCount || b >= m->vertexCount || a >= Select_VertexCapacity()) continue;
-            float x = (float)(int)(m->x + m->vertices[a].x), y = (float)(int)(m->y + m->vertices[a].y);
-            if ((leftOnly || rightOnly) && x > x0 && x < x1 && y > y0 && y < y1) VertexSelection[a] = leftOnly ? 1 : 0;
-            float xb = (float)(int)(m->x + m->vertices[b].x), yb = (float)(int)(m->y + m->vertices[b].y);
-            if (x == xb && y == yb) Point2D_Draw(x, y, 160, 160, 160, 255);
-            else Line2D_Draw(x, y, xb, yb, 160, 160, 160, 255);
-            if (m->weights[(size_t)a].bone1 == ModelEdit_SelectedBone) {
-                Point2D_Draw(x, y - 1, 255, 255, 0, 255);
-                Point2D_Draw(x + 1, y, 255, 255, 0, 255);
-                Point2D_Draw(x, y + 1, 255, 255, 0, 255);
-                Point2D_Draw(x - 1, y, 255, 255, 0, 255);
-            }
-            if (VertexSelection[a] == 1) Box2D_Draw(x - 3, y - 3, x + 3, y + 3, 255, 255, 0, 255);
+    Edit2D_PolygonEdges(m, [&](int, int a, int b) {
+        if (a >= Select_VertexCapacity()) return;
+        float x = (float)(int)(m->x + m->vertices[(size_t)a].x), y = (float)(int)(m->y + m->vertices[(size_t)a].y);
+        if ((leftOnly || rightOnly) && x > x0 && x < x1 && y > y0 && y < y1) VertexSelection[a] = leftOnly ? 1 : 0;
+        float xb = (float)(int)(m->x + m->vertices[(size_t)b].x), yb = (float)(int)(m->y + m->vertices[(size_t)b].y);
+        Edit2D_EdgeDraw(x, y, xb, yb, 160, 160, 160, 255);
+        if (m->weights[(size_t)a].bone1 == ModelEdit_SelectedBone) {
+            Point2D_Draw(x, y - 1, 255, 255, 0, 255);
+            Point2D_Draw(x + 1, y, 255, 255, 0, 255);
+            Point2D_Draw(x, y + 1, 255, 255, 0, 255);
+            Point2D_Draw(x - 1, y, 255, 255, 0, 255);
         }
-    }
+        if (VertexSelection[a] == 1) Box2D_Draw(x - 3, y - 3, x + 3, y + 3, 255, 255, 0, 255);
+    });
     Edit2D_Bone_Draw();
+    Edit2D_RubberBandDraw();
 }

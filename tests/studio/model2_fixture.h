@@ -1,6 +1,8 @@
 // A fixture for the 2D model editor's tests: the library started, the editor's real hooks in place, the
 // 2D model mode entered in a chosen sub-mode, and the message boxes the editor shows collected.
 #pragma once
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,17 @@ inline bool BoxShown(const std::string& text) {
     for (const std::string& b : Boxes)
         if (b.find("] " + text + " ->") != std::string::npos) return true;
     return false;
+}
+inline std::string FileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+// A 2 x 2 24-bit BMP.
+inline void TinyBmpWrite(const std::string& path) {
+    const unsigned char bmp[70] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
+                                   0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    std::ofstream(path, std::ios::binary).write((const char*)bmp, sizeof bmp);
 }
 }  // namespace model2test
 

@@ -2,20 +2,12 @@
 // the windows each sub-mode names, shapes, colours and free creation (with counts that would wrap at
 // 65536 refused whole), groups, a texture and its per-face mapping, weights, motion keys that grow past
 // their room, snap and playback, and a ZQB file saved, read back and saved again to the same bytes.
-#include <fstream>
-#include <iterator>
-
 #include "lib/scene/model2.h"
 #include "studio/shell/bone_lists.h"
 #include "studio/shell/timeline.h"
 #include "tests/studio/model2_fixture.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 class Model2ModelTest : public Model2EditTest {
 protected:
@@ -151,12 +143,7 @@ TEST_F(Model2ModelTest, GroupsStopAt256AndATextureMapsEachFaceToTheUnitSquare) {
     m->polygons[0].type = 1;
 
     ASSERT_TRUE(Click("MODEL_2D_DLG", 1481));
-    {
-        std::ofstream f(Path("t.bmp"), std::ios::binary);
-        const unsigned char bmp[70] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0,
-                                       0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0};
-        f.write((const char*)bmp, sizeof bmp);
-    }
+    model2test::TinyBmpWrite(Path("t.bmp"));
     Win_ScriptAnswerPush(Path("t.bmp").c_str());
     ASSERT_TRUE(Click("2D_TEX_DLG", 1133));
     EXPECT_EQ(m->textureCount, 2);
@@ -306,9 +293,9 @@ TEST_F(Model2ModelTest, AZqbSavedAndReadBackSavesToTheSameBytes) {
     EXPECT_EQ(ModelEdit_SelectedBone, 0);
     Win_ScriptAnswerPush(second.c_str());
     FileMenu_CommandRun(40097);
-    std::string a = FileBytes(first);
+    std::string a = model2test::FileBytes(first);
     ASSERT_GT(a.size(), 100u);
-    EXPECT_TRUE(a == FileBytes(second));
+    EXPECT_TRUE(a == model2test::FileBytes(second));
 }
 
 }  // namespace

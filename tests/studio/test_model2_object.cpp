@@ -1,29 +1,12 @@
 // The 2D object sub-mode driven through its windows: parts and their parent chain (self, loop, part 1,
 // the 34th part), keys at two frames with a typed x, key lists that grow past their room, copy and
 // paste, play and stop, and a ZQA file saved, read back and saved again to the same bytes.
-#include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "lib/scene/obj2.h"
 #include "tests/studio/model2_fixture.h"
 
 namespace {
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// A 2 x 2 24-bit BMP.
-void TinyBmpWrite(const std::string& path) {
-    const unsigned char header[54] = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0,
-                                      1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::ofstream f(path, std::ios::binary);
-    f.write((const char*)header, sizeof header);
-    const unsigned char rows[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
-    f.write((const char*)rows, sizeof rows);
-}
 
 class Model2ObjectTest : public Model2EditTest {
 protected:
@@ -76,8 +59,8 @@ TEST_F(Model2ObjectTest, PartsKeepAChainToTheObjectAndStopAt33) {
 }
 
 TEST_F(Model2ObjectTest, KeysGrowPastTheirRoomAndTheObjectRoundTripsThroughZqa) {
-    TinyBmpWrite(Path("a.bmp"));
-    TinyBmpWrite(Path("b.bmp"));
+    model2test::TinyBmpWrite(Path("a.bmp"));
+    model2test::TinyBmpWrite(Path("b.bmp"));
     Enter(5);
     Obj2* o = Edit2D_Obj2();
     ASSERT_NE(o, nullptr);
@@ -137,9 +120,9 @@ TEST_F(Model2ObjectTest, KeysGrowPastTheirRoomAndTheObjectRoundTripsThroughZqa) 
     EXPECT_FLOAT_EQ(loaded->parts[1].keyTable[0].keys[1].x, 100);
     Win_ScriptAnswerPush(second.c_str());
     FileMenu_CommandRun(40106);
-    std::string a = FileBytes(first);
+    std::string a = model2test::FileBytes(first);
     ASSERT_GT(a.size(), 100u);
-    EXPECT_TRUE(a == FileBytes(second));
+    EXPECT_TRUE(a == model2test::FileBytes(second));
 
     // A file that is no ZQA keeps the object on screen.
     std::ofstream(Path("bad.ZQA")) << "nothing";
