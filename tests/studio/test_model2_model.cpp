@@ -162,6 +162,31 @@ TEST_F(Model2ModelTest, GroupsStopAt256AndATextureMapsEachFaceToTheUnitSquare) {
     EXPECT_TRUE(model2test::BoxShown("０番には、テクスチャを読み込めません。"));
 }
 
+TEST_F(Model2ModelTest, ABoneDragMovesTheListsSelectedBonesButNeverBoneZero) {
+    Enter(9);
+    MODEL2_DATA* m = Edit2D_Model();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(BoneListBox, nullptr);
+    Win_MessageSend(BoneListBox, LB_SETSEL, 1, 0);
+    Win_MessageSend(BoneListBox, LB_SETSEL, 1, 1);
+    ZQ.MouseLeft = 1;
+    EditMouseDeltaX = 5, EditMouseDeltaY = 3;
+    Edit2D_MouseMove(0);
+    ZQ.MouseLeft = 0;
+    EXPECT_FLOAT_EQ(m->bones[0].restX, 0);
+    EXPECT_FLOAT_EQ(m->bones[1].restX, 5);
+    EXPECT_FLOAT_EQ(m->bones[1].restY, 3);
+    // Held right button: the nearest bone is picked, the later one on a tie.
+    m->bones[1].restX = m->bones[1].restY = 0;
+    Model2_Update();
+    ModelEdit_SelectedBone = 0;
+    EditMouseX = EditMouseY = 0;
+    ZQ.MouseRight = 1;
+    Edit2D_Update();
+    ZQ.MouseRight = 0;
+    EXPECT_EQ(ModelEdit_SelectedBone, 1);
+}
+
 TEST_F(Model2ModelTest, WeightsTakeBoneNumbersTheModelHas) {
     Enter(7);
     MODEL2_DATA* m = Square();
