@@ -362,7 +362,7 @@ void Edit2D_Motion_RefreshViews() {
     MotionKey2DWindow.refresh = 1;
     MotionList2DWindow.refresh = 1;
     Motion2DKeyRepaint = 1;
-    MotionList_FillZQB();
+    if (ZQ.EditSubMode == 11) MotionList_FillZQB();
 }
 
 void Edit2D_Motion_Frame() {

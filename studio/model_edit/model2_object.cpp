@@ -413,8 +413,11 @@ void Edit2D_Object_RefreshViews() {
     for (TOOL_WINDOW* w : {&ObjList2DWindow, &ObjImg2DWindow, &Obj2DWindow, &ObjKey2DWindow, &ObjMotionListWindow})
         w->refresh = 1;
     Obj2ImageRepaint = Obj2KeyRepaint = 1;
-    TimelineRows_ResetZQA();
-    MotionList_FillZQA();
+    // The rows and the motion list are the object's only while its sub-mode shows them.
+    if (ZQ.EditSubMode == 5) {
+        TimelineRows_ResetZQA();
+        MotionList_FillZQA();
+    }
     ImageListFill();
     PartListFill();
     Studio_RedrawAll();
