@@ -31,6 +31,15 @@ TOOL_WINDOW MotionList3DWindow = {};
 TOOL_WINDOW ObjMotionListWindow = {};
 
 namespace {
+struct ALL_SHOWN {
+    ALL_SHOWN(uint8_t* flags) { std::fill(flags, flags + 128, 1); }
+};
+}  // namespace
+uint8_t TimelineExpandedZQA[128];
+uint8_t TimelineExpandedZQB[128];
+static ALL_SHOWN g_shownZQA(TimelineExpandedZQA), g_shownZQB(TimelineExpandedZQB);
+
+namespace {
 // A frame step far beyond any real one (a stalled clock) still ends.
 constexpr int kPlaybackStepsMax = 600;
 constexpr int kNodesMax = 128;
@@ -44,8 +53,8 @@ struct TREE {
     void (*name)(int node, char* out);
 };
 
-uint8_t g_expandedZQA[kNodesMax], g_listedZQA[kNodesMax];
-uint8_t g_expandedZQB[kNodesMax], g_listedZQB[kNodesMax];
+uint8_t g_listedZQA[kNodesMax];
+uint8_t g_listedZQB[kNodesMax];
 uint8_t g_expandedZQO[kNodesMax], g_listedZQO[kNodesMax];
 uint8_t g_expandedZQP[kNodesMax], g_listedZQP[kNodesMax];
 TREE g_tree;
@@ -203,7 +212,7 @@ void TimelineRows_ResetZQA() {
     int n = std::clamp<int>(o->partCount, 0, kObj2Parts);
     for (int i = 0; i < n; ++i) parents[i] = o->parent[i];
     TreeFromParents(n, parents);
-    g_tree.expanded = g_expandedZQA, g_tree.listed = g_listedZQA;
+    g_tree.expanded = TimelineExpandedZQA, g_tree.listed = g_listedZQA;
     g_tree.name = [](int i, char* out) { std::snprintf(out, 256, "%s", i == 0 ? "親オブジェクト" : "オブジェクト"); };
     RowsBuild();
 }
@@ -216,7 +225,7 @@ void TimelineRows_ResetZQB() {
     int n = std::clamp<int>(m->boneCount, 0, kModel2Bones);
     for (int i = 0; i < n; ++i) parents[i] = m->bones[i].parent;
     TreeFromParents(n, parents);
-    g_tree.expanded = g_expandedZQB, g_tree.listed = g_listedZQB;
+    g_tree.expanded = TimelineExpandedZQB, g_tree.listed = g_listedZQB;
     g_tree.name = [](int i, char* out) { std::snprintf(out, 256, "%s", Model2Edited()->bones[i].name); };
     RowsBuild();
 }
