@@ -222,9 +222,16 @@ void Edit2D_TimelineMouse(bool model, unsigned message, WinParam, WinLong lParam
         t.pressFrame = *frame;
         int row = RowAtMouse(y);
         if (row >= 0) {
+            const TIMELINE_ROW& r = TimelineRows[row];
             TimelineSelectedRow = row;
-            if (model) ModelEdit_SelectedBone = TimelineRows[row].index;
-            else Edit2D_CurrentItem = TimelineRows[row].index;
+            if (model) ModelEdit_SelectedBone = r.index;
+            else Edit2D_CurrentItem = r.index;
+            // The box before the name folds or unfolds the node's children.
+            int box = 1 + 16 * r.depth;
+            if (x > box && x < box + 15 && r.index >= 0 && r.index < 128) {
+                uint8_t& shown = (model ? TimelineExpandedZQB : TimelineExpandedZQA)[r.index];
+                shown = shown ? 0 : 1;
+            }
         }
         *frame = FrameAtMouse(x, length);
         TimelineChanged(model);
