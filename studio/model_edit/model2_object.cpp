@@ -32,6 +32,9 @@ int g_selectedImage = 0;
 int g_pivotEdit = 0;
 int g_playStartFrame = 0;
 int g_imgMouseX = 0, g_imgMouseY = 0;
+// The shell's current index while the sub-mode lends it to the selected part (the key strip and the
+// image view read the part from it); given back when the sub-mode is left.
+int g_slotKept = 0;
 
 const OBJ2_KEY kNewKey{0, 1, 0, 0, 0, 1, 1, 0, 255, 255, 255, 255};
 
@@ -376,6 +379,7 @@ void Edit2D_Obj_Stop() {
 }
 
 void Edit2D_Obj_Enter() {
+    if (!Win_WindowExists(ObjList2DWindow.window)) g_slotKept = CurrentModelSlot;   // not on a re-entry
     ZQ.RenderKind = 2;
     Edit2D_SlotIndex = 0;
     Edit2D_CurrentItem = 1;
@@ -406,6 +410,7 @@ void Edit2D_Obj_Leave() {
     for (TOOL_WINDOW* w : {&ObjList2DWindow, &ObjImg2DWindow, &Obj2DWindow, &ObjKey2DWindow, &ObjMotionListWindow})
         ToolWindow_Close(w);
     ObjMotionListBox = nullptr;
+    CurrentModelSlot = g_slotKept;
     Model3FullArrays = 1;
 }
 
@@ -427,6 +432,7 @@ void Edit2D_Obj_Frame() {
     Obj2* o = Edit2D_Obj2();
     OBJ2_KEYLIST* l = Edit2D_Obj_KeyList();
     Edit2D_SelectedKey = o && l ? KeyList_AtOrBefore(*l, o->frame) : 0;
+    CurrentModelSlot = Edit2D_CurrentItem;
     Draw3D_Set(1);
 }
 

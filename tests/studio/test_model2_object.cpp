@@ -18,6 +18,7 @@ protected:
 };
 
 TEST_F(Model2ObjectTest, PartsKeepAChainToTheObjectAndStopAt33) {
+    CurrentModelSlot = 4;
     Enter(5);
     Obj2* o = Edit2D_Obj2();
     ASSERT_NE(o, nullptr);
@@ -51,8 +52,12 @@ TEST_F(Model2ObjectTest, PartsKeepAChainToTheObjectAndStopAt33) {
     EXPECT_EQ(o->partCount, kObj2Parts);
     EXPECT_TRUE(model2test::BoxShown("これ以上オブジェクトを、追加できません。"));
 
+    // The selected part is the shell's current index while the sub-mode runs; leaving gives the old one back.
+    Edit2D_Update();
+    EXPECT_EQ(CurrentModelSlot, Edit2D_CurrentItem);
     // Leaving the sub-mode removes the edited object.
     Edit2D_Leave();
+    EXPECT_EQ(CurrentModelSlot, 4);
     ZQ.EditMode = 0;
     EXPECT_EQ(Obj2_Count(), 0);
     EXPECT_FALSE(Open("2D_OBJ_LIST_DLG"));
