@@ -59,6 +59,9 @@ void Edit2D_EdgeDraw(float x0, float y0, float x1, float y1, int r, int g, int b
 void Edit2D_OutlineDraw(const MODEL2_DATA* m, int grey);
 // The rubber band in the active view: blue while the left button is held, red while the right is.
 void Edit2D_RubberBandDraw();
+// The picture area of a tool window (the shell's key-view canvas), made before the painter would make
+// one over the whole client area and the window's controls.
+void Edit2D_PictureArea(WinHandle dialog, int x, int y, int width, int height);
 // Opens a tool window at the frame's place and size unless it is open.
 WinHandle Edit2D_WindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
                             int height);

@@ -20,6 +20,7 @@
 #include "studio/shell/bone_lists.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/file_menu.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/views.h"
@@ -131,6 +132,10 @@ void Edit2D_RubberBandDraw() {
     Line2D_Draw(x1, y0, x1, y1, r, 0, b, 255);
     Line2D_Draw(x1, y1, x0, y1, r, 0, b, 255);
     Line2D_Draw(x0, y1, x0, y0, r, 0, b, 255);
+}
+
+void Edit2D_PictureArea(WinHandle dialog, int x, int y, int width, int height) {
+    if (!Dlg_Item(dialog, kKeyViewCanvasId)) Dlg_ControlCreate(dialog, DLGC_CANVAS, kKeyViewCanvasId, "", x, y, width, height, 0);
 }
 
 WinHandle Edit2D_WindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,

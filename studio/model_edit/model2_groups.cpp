@@ -78,6 +78,7 @@ void Decide(WinHandle d, MODEL2_DATA* m) {
 WinLong Group2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong) {
     if (message == WM_INITDIALOG) {
         Dlg_ControlCreate(d, DLGC_LIST, kGroupList, "", 54, 0, 200, 272, DLGS_EXTENDEDSEL);
+        Edit2D_PictureArea(d, 0, 0, 54, 272);
         ToolWindow_Message(&Group2DWindow, d, message);
         return 1;
     }

@@ -315,6 +315,7 @@ bool Edit2D_Poly_ShapeAdd(int shape) {
     }
     ModelTool = 1;
     Edit2D_AutoBind();
+    Group2D_ListFill();   // the use counts
     Poly2DWindow.refresh = 1;
     std::snprintf(UndoLabel, sizeof UndoLabel, "%s", label);
     Win_FocusSet(Win_MainWindow());
@@ -350,6 +351,7 @@ bool Edit2D_Poly_FreeCreate() {
     }
     std::snprintf(UndoLabel, sizeof UndoLabel, "自由作成:%d ( モデリング )", n);
     FreeCornerCount = 0;
+    Group2D_ListFill();
     Poly2DWindow.refresh = 1;
     Studio_RedrawAll();
     return true;

@@ -175,6 +175,7 @@ void ImageAdd() {
 }
 
 WinLong ObjImg2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lParam) {
+    if (message == WM_INITDIALOG) Edit2D_PictureArea(d, 208, 28, 250, 480);
     if (ToolWindow_Message(&ObjImg2DWindow, d, message)) Dlg_ItemCheckSet(d, 1394, g_pivotEdit);
     if (message == WM_MOUSEMOVE) {
         int x = (int16_t)(lParam & 0xFFFF), y = (int16_t)((lParam >> 16) & 0xFFFF);

@@ -56,6 +56,7 @@ void DialogFill(WinHandle d) {
 }
 
 WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lParam) {
+    if (message == WM_INITDIALOG) Edit2D_PictureArea(d, 0, 0, 512, 532);
     if (ToolWindow_Message(&Tex2DWindow, d, message)) DialogFill(d);
     MODEL2_DATA* m = Edit2D_Model();
     if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE) {

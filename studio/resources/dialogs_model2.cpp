@@ -137,8 +137,6 @@ const DLG_RESOURCE TEX_2D_DLG = {"2D_TEX_DLG", "テクスチャ", 924, 532, k2DT
 
 // Groups (materials) of the 2D model; the group list is made by the editor (at 54, 0).
 const DLG_CONTROL k2DGroupDlg[] = {
-    {1065, DLGC_BUTTON, "決定", 4, 4, 46, 22, true, DLGS_DEFAULT},
-    {1066, DLGC_BUTTON, "閉じる", 4, 30, 46, 22, false, 0},
     {1394, DLGC_COMBO, "", 4, 278, 250, 200, true, 0},
     {1388, DLGC_COMBO, "", 4, 304, 120, 160, false, 0},
     {-1, DLGC_STATIC, "グループ名", 4, 332, 80, 18, true, 0},
@@ -156,6 +154,8 @@ const DLG_CONTROL k2DGroupDlg[] = {
     {1387, DLGC_BUTTON, "スペキュラー", 70, 408, 100, 22, false, 0},
     {1392, DLGC_BUTTON, "追加", 4, 436, 60, 22, true, 0},
     {1393, DLGC_BUTTON, "消去", 70, 436, 60, 22, false, 0},
+    {1065, DLGC_BUTTON, "決定", 136, 436, 56, 22, true, DLGS_DEFAULT},
+    {1066, DLGC_BUTTON, "閉じる", 196, 436, 56, 22, false, 0},
 };
 const DLG_RESOURCE GROUP_2D_DLG = {"2D_GROUP_DLG", "グループ", 256, 501, k2DGroupDlg, COUNT(k2DGroupDlg), DLG_PIXELS, nullptr};
 
