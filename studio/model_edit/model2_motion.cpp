@@ -357,7 +357,7 @@ void Edit2D_Motion_Enter() {
 }
 
 void Edit2D_Motion_Leave() {
-    Edit2D_Motion_Stop();
+    if (Playing) Edit2D_Motion_Stop();
     ToolWindow_Close(&Motion2DWindow);
     ToolWindow_Close(&MotionKey2DWindow);
     ToolWindow_Close(&MotionList2DWindow);
