@@ -385,7 +385,9 @@ void Edit2D_Poly_Frame() {
 }
 
 void Edit2D_Poly_MouseMove(int value) {
-    if (ModelTool == 6 || ModelTool == 1) StudioRedrawRequest = 1;
+    bool selecting = ModelTool == 0 || ModelTool == 5;
+    if (FocusViewIndex == 0 && Studio.autoSelect && selecting) Studio_RedrawAll();
+    if (ModelTool == 6 || (ModelTool == 1 && FocusViewIndex == 0)) StudioRedrawRequest = 1;
     Edit2D_MouseFromMessage(value);
     EDIT2D_POINTER& p = Edit2D_Pointer;
     bool leftOnly = ZQ.MouseLeft && !ZQ.MouseMiddle && !ZQ.MouseRight;
