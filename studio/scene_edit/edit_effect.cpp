@@ -15,5 +15,4 @@ void EditEffect_RButtonDown(int) {}
 void EditEffect_RButtonUp(int) {}
 void EditEffect_Command(int) {}
 void EditEffect_DlgRefresh() {}
-void Playback_StepEffect() {}
 bool EditEffect_FileCommand(int) { return false; }

@@ -10,6 +10,8 @@
 #include "lib/draw/render_target.h"
 #include "lib/model/motion.h"
 #include "lib/model/obj3.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
 #include "lib/scene/model2.h"
 #include "lib/scene/obj2.h"
 #include "studio/model_edit/model3_bones.h"
@@ -347,6 +349,44 @@ void Playback_StepZQP() {
     if (m->frameFraction >= 1.0f) m->frameFraction = 0;
     Playing = 1;
     Motion3DWindow.refresh = 1;
+}
+
+void Playback_StepZQO() {
+    Obj3KeyRepaint = 1;
+    OBJ3_DATA* o = Obj3_Get(0);
+    if (!o) return;
+    int length = o->motion >= 0 && o->motion < kObj3Motions ? o->motions[o->motion].length : 0;
+    o->frameFraction += FrameStep;
+    for (int k = 0; o->frameFraction >= 1.0f && k < kPlaybackStepsMax; ++k) {
+        o->frameFraction -= 1.0f;
+        o->frame = Playback_Wrap(o->frame + 1, length);
+        Obj3_MotionUpdate(0);
+    }
+    if (o->frameFraction >= 1.0f) o->frameFraction = 0;
+    Playing = 1;
+}
+
+void Playback_StepEffect() {
+    Motion3DKeyRepaint = 1;
+    EffectKeyRepaint = 1;
+    EFFECT_DATA* e = EffectEditDataIndex >= 0 ? Effect_DataGet(EffectEditDataIndex) : nullptr;
+    if (!e) return;
+    // The effect plays through the first active instance of it.
+    EFFECT_INSTANCE* instance = nullptr;
+    for (int i = 0; i < Effect_InstanceCount() && !instance; ++i)
+        if (EFFECT_INSTANCE* p = Effect_InstanceGet(i))
+            if (p->active && p->effect == EffectEditDataIndex) instance = p;
+    if (!instance) return;
+    instance->fraction += FrameStep;
+    for (int k = 0; instance->fraction >= 1.0f && k < kPlaybackStepsMax; ++k) {
+        instance->fraction -= 1.0f;
+        instance->frame += 1;
+        // The effect starts over when it reaches its frame count.
+        if (instance->frame >= e->frames || instance->frame < 0) instance->frame = 0;
+        Effect_InstanceKeySearch(instance);
+    }
+    if (instance->fraction >= 1.0f) instance->fraction = 0;
+    Playing = 1;
 }
 
 // ---- motion lists ----

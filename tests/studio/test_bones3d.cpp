@@ -15,6 +15,8 @@
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 #include "lib/model/zqp_file.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
 #include "platform/win/win.h"
 #include "studio/model_edit/model3_bones.h"
 #include "studio/model_edit/model3_motion.h"
@@ -351,6 +353,28 @@ TEST_F(Bones3DTest, PlaybackStepsWholeFramesWrapsAndStopComesBack) {
     Model3Edit_Motion_PlayToggle();
     EXPECT_EQ(Playing, 0);
     EXPECT_EQ(m->frame, 10);
+}
+
+TEST_F(Bones3DTest, AnEffectOfThirtyFramesPlaysFromTwentyNineToZero) {
+    int data = Effect_DataCreate();
+    EFFECT_DATA* e = Effect_DataGet(data);
+    ASSERT_TRUE(e);
+    e->frames = 30;
+    e->inUse = 1;
+    int index = Effect_InstanceCreate(0);
+    EFFECT_INSTANCE* instance = Effect_InstanceGet(index);
+    ASSERT_TRUE(instance);
+    instance->active = 1, instance->effect = data, instance->frame = 29, instance->fraction = 0;
+    EffectEditDataIndex = data;
+    FrameStep = 1.0f;
+    Playback_StepEffect();
+    EXPECT_EQ(Effect_InstanceGet(index)->frame, 0);
+    EXPECT_EQ(Playing, 1);
+    FrameStep = 0;
+    Playing = 0;
+    EffectEditDataIndex = -1;
+    Effect_InstanceClearAll();
+    Effect_DataFreeAll();
 }
 
 TEST_F(Bones3DTest, ARotateDragTurnsTheKeyByStepsFromItsStartAndStopsAtNinetyDegrees) {
