@@ -123,6 +123,9 @@ WinLong Poly2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong) {
     case 1140: ModelTool = 1; Poly2DWindow.refresh = 1; break;
     case 1145: ModelTool = 2; Poly2DWindow.refresh = 1; break;
     case 1148: ModelTool = 3; Poly2DWindow.refresh = 1; break;
+    // Free creation's box is disabled here (the 3D modelling dialog's box chooses it); a command posted
+    // to this window still reaches it, as scripted runs do.
+    case 1153: ModelTool = 6; FreeCornerCount = 0; Poly2DWindow.refresh = 1; break;
     case 1149: Edit2D_Poly_Delete(); break;
     case 1152: ColourChooser(d); break;
     case 1159: {

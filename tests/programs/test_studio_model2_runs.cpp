@@ -1,6 +1,6 @@
 // A scripted studio run through the 2D model editor: a 2D object gets two images, a part with a parent
 // and keys at frames 0 and 30 (the second dragged along x), plays, and saves as ZQA, which reads back and
-// saves to the same bytes; then a square and a disc in a colour, a texture with the front mapping, a
+// saves to the same bytes; then a square, a disc in a colour and a freely created quad, a texture with the front mapping, a
 // bone added and dragged, vertices bound to two bones by weight, a key posed and played in the motion
 // sub-mode, and a ZQB that reads back and saves to the same bytes.
 #include <gtest/gtest.h>
@@ -45,11 +45,18 @@ TEST(StudioModel2Run, AnObjectAndABoneModelAreBuiltPlayedSavedAndReadBack) {
         "54 text 2D_POLY_DLG 1161 255\n55 text 2D_POLY_DLG 1162 64\n56 text 2D_POLY_DLG 1163 0\n"
         "57 click 2D_POLY_DLG 1159\n58 click 2D_POLY_DLG 1187\n"
         "60 shot " + dir + "/poly.bmp\n"
-        "62 click MODEL_2D_DLG 1481\n63 answer " + dir + "/b.bmp\n64 click 2D_TEX_DLG 1133\n65 click 2D_TEX_DLG 1045\n"
-        "72 click MODEL_2D_DLG 1482\n73 click BONE_LIST_DLG 40030\n74 select BONE_LIST_DLG 1 2\n"
-        "76 mouse move 320 240\n77 mouse down left 320 240\n78 mouse move 340 250\n79 mouse move 360 260\n"
-        "80 mouse up left 360 260\n"
-        "86 click MODEL_2D_DLG 1483\n"
+        // Free creation: three corners placed with the left button, the fourth with the middle one.
+        "61 post 2D_POLY_DLG 1153\n"
+        "62 mouse move 400 200\n63 mouse down left 400 200\n64 mouse up left 400 200\n"
+        "65 mouse move 440 200\n66 mouse down left 440 200\n67 mouse up left 440 200\n"
+        "68 mouse move 440 260\n69 mouse down left 440 260\n70 mouse up left 440 260\n"
+        "71 mouse move 400 260\n72 mouse down middle 400 260\n73 mouse up middle 400 260\n"
+        "74 post 2D_POLY_DLG 1140\n"
+        "75 click MODEL_2D_DLG 1481\n76 answer " + dir + "/b.bmp\n77 click 2D_TEX_DLG 1133\n78 click 2D_TEX_DLG 1045\n"
+        "79 click MODEL_2D_DLG 1482\n80 click BONE_LIST_DLG 40030\n81 select BONE_LIST_DLG 1 2\n"
+        "82 mouse move 320 240\n83 mouse down left 320 240\n84 mouse move 340 250\n85 mouse move 360 260\n"
+        "86 mouse up left 360 260\n"
+        "87 click MODEL_2D_DLG 1483\n"
         "88 mouse move 250 170\n89 mouse down left 250 170\n90 mouse move 300 200\n91 mouse move 400 320\n"
         "94 mouse up left 400 320\n"
         "95 text 2D_WEIGHT_DLG 1126 1\n96 text 2D_WEIGHT_DLG 1127 2\n97 text 2D_WEIGHT_DLG 1128 0.5\n"
@@ -67,7 +74,7 @@ TEST(StudioModel2Run, AnObjectAndABoneModelAreBuiltPlayedSavedAndReadBack) {
     ASSERT_EQ(ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", "", &err), 0) << err;
     std::string trace = FileRead(tracePath);
     EXPECT_NE(trace.find("save 2D object \"one.ZQA\" parts 3 textures 2"), std::string::npos) << trace;
-    EXPECT_NE(trace.find("load 2D bone model \"one.ZQB\" slot 0 vertices 52"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("load 2D bone model \"one.ZQB\" slot 0 vertices 56"), std::string::npos) << trace;
     EXPECT_NE(trace.find("end mode 4 sub-mode 11"), std::string::npos) << trace;
 
     std::string zqa = FileRead(dir + "/one.ZQA");
