@@ -547,15 +547,7 @@ static int Obj2_LoadUntraced(const char* folder, const char* file) {
 }
 
 int Obj2_Load(const char* folder, const char* file) {
-    size_t before = LibData.Obj2List.size();
     int id = Obj2_LoadUntraced(folder, file);
-    if (id < 0 && LibData.Obj2List.size() > before) {
-        // The record made for a file that could not be read goes again: no empty object stays behind.
-        delete LibData.Obj2List.back();
-        LibData.Obj2List.pop_back();
-        RenderFree(LibData.Obj2Render.back());
-        LibData.Obj2Render.pop_back();
-    }
     if (Obj2* o = id >= 0 ? Obj2_Get(id) : nullptr)
         Trace_Line("load 2D object \"%s\\%s\" id %d parts %d textures %d", folder ? folder : "", file ? file : "", id,
                    o->partCount, o->textureCount);

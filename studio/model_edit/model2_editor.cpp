@@ -332,8 +332,14 @@ void FileMenu_LoadZQAName(const char* name) {
         // The open dialog made the chosen file's folder current.
         char folder[512];
         if (!getcwd(folder, sizeof folder)) folder[0] = 0;
+        int before = Obj2_Count();
         int id = Obj2_Load(folder, name);
         Obj2* loaded = Obj2_Get(id);
+        if (!loaded && Obj2_Count() > before) {
+            // The library keeps the record it made for a file it could not read; the editor has no use for it.
+            Obj2_Release(Obj2_Count() - 1);
+            Obj2_DeleteMarked();
+        }
         if (loaded) {
             // The object on screen gives way to the loaded one only when the file was read; removing it
             // renumbers the later objects, so the loaded one is found again by its record.
