@@ -266,7 +266,7 @@ WinLong BoneListDlgProc(WinHandle dialog, unsigned message, WinParam wParam, Win
         if (choice < 0) choice = m->bones[b].parent;
         if (choice >= count) choice = 0;
         if (choice < b) m->bones[b].parent = choice;
-        else Win_MessageBox(Win_MainWindow(), kParentRefused, AppTitle, MB_OK);
+        else if (b > 0 || choice > 0) Win_MessageBox(Win_MainWindow(), kParentRefused, AppTitle, MB_OK);
         BoneList_FillZQB();
         BoneTree_BuildZQB();
         BoneParent_ComboFill();
