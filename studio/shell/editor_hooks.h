@@ -162,6 +162,10 @@ void EditMovie_Wheel(bool back);
 void Undo_Undo(int slot);
 void Undo_Redo(int slot);
 void Studio_RefreshAfterChange();
+// The 2D model editor's part of it (lists, timeline rows and tool windows of its sub-modes).
+void Edit2D_RefreshAfterChange();
+// The wheel's key step of the 2D object and 2D motion sub-modes (`next`: to the next key, else the previous).
+void Edit2D_WheelStep(bool next);
 // Per-frame refreshes of the group, effect and paint dialogs; the key strips' repaint flags.
 void Model3Edit_GroupDlgRefresh();
 void EditEffect_DlgRefresh();

@@ -196,6 +196,7 @@ bool FileMenu_CommandRun(int command) {
 void Studio_RefreshAfterChange() {
     Studio_RedrawAll();
     if (ZQ.EditMode == 4) {
+        Edit2D_RefreshAfterChange();
         BoneList_FillZQB();
         if (ZQ.EditSubMode == 5) TimelineRows_ResetZQA();
         else TimelineRows_ResetZQB();

@@ -89,6 +89,7 @@ void Wheel(bool back) {
     case 4:
         // The modelling sub-modes of the 2D editor zoom the same way whatever the reverse option says.
         if (sub >= 7 && sub <= 10) WheelZoom((flat == back) ? 1.2f : 0.8f);
+        else if (sub == 5 || sub == 11) Edit2D_WheelStep(back);
         break;
     case 12:
         if (sub >= 15 && sub <= 18) {
