@@ -21,8 +21,6 @@ extern int Edit2D_PrevSubMode;
 extern float View2DZoom;
 // Selections: the part of the 2D object and its key (the group and texture are the model editors' shared ones).
 extern int Edit2D_CurrentItem, Edit2D_SelectedKey;
-// The modelling colour (red, green, blue, alpha 0..255).
-extern int Edit2D_Colour[4];
 extern TOOL_WINDOW Model2DDlgWindow;
 
 // The model of slot 0 (null when the slot is empty) and the edited 2D object (null when none).
@@ -148,8 +146,6 @@ void Edit2D_Poly_Delete();
 void Edit2D_Poly_FaceModeSet(int faceMode);
 // Clears every polygon and vertex selection of the model.
 void Edit2D_SelectionClear(MODEL2_DATA* m);
-extern float FreeCorners[4][3];
-extern int FreeCornerCount;
 
 // ---- sub-mode 8: texture ----
 void Edit2D_Tex_Enter();

@@ -31,7 +31,6 @@ int Edit2D_SlotIndex = 0;
 int Edit2D_PrevSubMode = 5;
 float View2DZoom = 1.0f;
 int Edit2D_CurrentItem = 1, Edit2D_SelectedKey = 0;
-int Edit2D_Colour[4] = {200, 200, 200, 255};
 TOOL_WINDOW Model2DDlgWindow;
 
 namespace {

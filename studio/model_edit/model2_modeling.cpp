@@ -22,8 +22,6 @@
 
 // ---- state ----
 TOOL_WINDOW Poly2DWindow;
-float FreeCorners[4][3];
-int FreeCornerCount = 0;
 
 namespace {
 
@@ -89,7 +87,7 @@ void DialogFill(WinHandle d) {
     Dlg_ItemCheckSet(d, ModelFaceMode == 1 ? 1142 : 1141, 1);
     const int toolBoxes[7] = {0, 1140, 1145, 1148, 0, 0, 1153};
     if (ModelTool >= 1 && ModelTool <= 6 && toolBoxes[ModelTool]) Dlg_ItemCheckSet(d, toolBoxes[ModelTool], 1);
-    for (int i = 0; i < 4; ++i) Dlg_ItemIntSet(d, kColourEdits[i], Edit2D_Colour[i], false);
+    for (int i = 0; i < 4; ++i) Dlg_ItemIntSet(d, kColourEdits[i], CurrentColour[i], false);
     MODEL2_DATA* m = Edit2D_Model();
     if (!m) return;
     Dlg_ItemCheckSet(d, 1187, m->vertexColourFlag == 1);
@@ -263,9 +261,9 @@ void Edit2D_Poly_Delete() {
 
 bool Edit2D_Poly_ColourApply(const int colour[4]) {
     MODEL2_DATA* m = Edit2D_Model();
-    for (int i = 0; i < 4; ++i) Edit2D_Colour[i] = colour[i] < 0 ? 0 : colour[i] > 255 ? 255 : colour[i];
+    for (int i = 0; i < 4; ++i) CurrentColour[i] = colour[i] < 0 ? 0 : colour[i] > 255 ? 255 : colour[i];
     if (!m) return false;
-    const float c[4] = {(float)Edit2D_Colour[0], (float)Edit2D_Colour[1], (float)Edit2D_Colour[2], (float)Edit2D_Colour[3]};
+    const float c[4] = {(float)CurrentColour[0], (float)CurrentColour[1], (float)CurrentColour[2], (float)CurrentColour[3]};
     int index = ColourIndex(m, c);
     if (index < 0) return false;
     for (int p = 0; p < PolygonsInUse(m); ++p) {

@@ -21,7 +21,6 @@
 
 // ---- state ----
 int ModelingClipboard = -1;
-int CurrentColour[4] = {200, 200, 200, 255};
 int MarkedCornerPolygon = -1, MarkedCornerIndex = -1;
 int ModelingDlgRefresh = 0;
 

@@ -7,9 +7,9 @@
 #include "lib/model/model3.h"
 
 // ---- state ----
-// The modelling clipboard (a pool model, -1 until the first copy) and the colour of the colour fields.
+// The modelling clipboard (a pool model, -1 until the first copy); the colour fields show the shell's
+// `CurrentColour`.
 extern int ModelingClipboard;
-extern int CurrentColour[4];
 // The marked corner (polygon, corner; -1 none).
 extern int MarkedCornerPolygon, MarkedCornerIndex;
 // Set by every operation: the modelling window fills its controls again on its next tick.

@@ -19,8 +19,6 @@
 #include "studio/shell/editor_hooks.h"
 
 // ---- state ----
-float FreeCorners[4][3];
-int FreeCornerCount = 0;
 
 namespace {
 int Corners(const Model3* m) {

@@ -4,10 +4,6 @@
 // model loader and the model's textures.
 #pragma once
 
-// The live corners of free creation (view-relative positions) and how many are placed.
-extern float FreeCorners[4][3];
-extern int FreeCornerCount;
-
 // Adds the shape "%s.ZQP" of the shape folder around the focused view's centre; records "%s ( モデリング )".
 // False when the shape does not load or does not fit.
 bool Model3Edit_Modeling_AddPrimitive(const char* name);

@@ -22,6 +22,9 @@
 // ---- state ----
 int GizmoAxis = 0;
 int ModelTool = 1;
+int CurrentColour[4] = {200, 200, 200, 255};
+float FreeCorners[4][3];
+int FreeCornerCount = 0;
 int ModelFaceMode = 0;
 int ModelingMoveMode = 0;
 int DragMode = 0;

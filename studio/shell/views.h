@@ -28,6 +28,11 @@ extern int GizmoAxis;
 // Modelling state the model editors share: the tool (0 vertex select, 1 move, 2 rotate, 3 scale, 5 face
 // select, 6 free creation), face mode, the move mode of the modelling drags and the drag mode.
 extern int ModelTool, ModelFaceMode, ModelingMoveMode, DragMode;
+// Modelling state the 2D and 3D model editors share: the colour applied to faces and the corners of a
+// polygon being created freely.
+extern int CurrentColour[4];
+extern float FreeCorners[4][3];
+extern int FreeCornerCount;
 void View_WheelBack();
 void View_WheelForward();
 void View_ClickPick();
