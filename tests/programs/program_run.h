@@ -46,6 +46,21 @@ inline int ProgramRun(const std::string& program, const std::string& env, const 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs the studio on `script` with a trace of its own; the trace back in `trace` (with stderr after it when
+// `withErr`); the exit code.
+inline int StudioScriptRun(const std::string& script, std::string* trace, const std::string& args = "",
+                           bool withErr = false) {
+    std::string scriptPath = TempPath("studio_script.txt"), tracePath = TempPath("studio_trace.txt");
+    FileWrite(scriptPath, script);
+    std::remove(tracePath.c_str());
+    std::string err;
+    int code = ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", args, &err);
+    *trace = FileRead(tracePath) + (withErr ? err : std::string());
+    std::remove(scriptPath.c_str());
+    std::remove(tracePath.c_str());
+    return code;
+}
+
 struct Bmp {
     int width = 0, height = 0, bits = 0;
     std::vector<uint8_t> data;   // the pixel rows as stored: bottom row first, B, G, R

@@ -17,17 +17,6 @@ std::string Teapot() {
     return std::string(shared ? shared : "../shared") + "/corpus/x/teapot.x";
 }
 
-int ScriptRun(const std::string& script, std::string* trace, const std::string& args = "") {
-    std::string scriptPath = TempPath("studio_model_script.txt"), tracePath = TempPath("studio_model_trace.txt");
-    FileWrite(scriptPath, script);
-    std::remove(tracePath.c_str());
-    int code = ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", args);
-    *trace = FileRead(tracePath);
-    std::remove(scriptPath.c_str());
-    std::remove(tracePath.c_str());
-    return code;
-}
-
 TEST(StudioModelRun, AnXFileOpensLitSavesAsZqpAndReopensInTheModelMode) {
     std::string teapot = Teapot();
     if (!std::filesystem::exists(teapot)) GTEST_SKIP() << "no corpus at " << teapot;
@@ -39,7 +28,7 @@ TEST(StudioModelRun, AnXFileOpensLitSavesAsZqpAndReopensInTheModelMode) {
                          "21 answer " + first + "\n22 command 40024\n"
                          "30 answer " + second + "\n31 command 40024\n"
                          "40 end\n";
-    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("teapot.x\" vertices 1177 polygons 2256"), std::string::npos) << trace;
     std::string a = FileRead(first);
     ASSERT_FALSE(a.empty());
@@ -61,7 +50,7 @@ TEST(StudioModelRun, AnXFileOpensLitSavesAsZqpAndReopensInTheModelMode) {
              "5 click LAYER_DLG 1345\n6 click LAYER_DLG 1342\n"
              "7 command 40055\n8 key down U\n9 key up U\n12 key down I\n13 key up I\n"
              "20 answer " + fourth + "\n21 command 40024\n30 end\n";
-    ASSERT_EQ(ScriptRun(script, &trace, "'" + first + "'"), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace, "'" + first + "'"), 0) << trace;
     EXPECT_NE(trace.find("mode 12 sub-mode 15"), std::string::npos) << trace;
     EXPECT_NE(trace.find("teapot1.ZQP\" vertices 1177 polygons 2256"), std::string::npos) << trace;
     std::string b = FileRead(third);
@@ -84,7 +73,7 @@ TEST(StudioProgramRun, ASourceIsChosenRunAndStopped) {
     std::string shot = folder + "/run.bmp", trace;
     std::string script = "2 post EDIT_DLG 1106\n5 answer " + folder + "/main.txt\n6 command 52\n"
                          "10 key down F5\n11 key up F5\n30 shot " + shot + "\n32 key down F6\n33 key up F6\n40 end\n";
-    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("mode 26 sub-mode 26"), std::string::npos) << trace;
     std::string zqs = FileRead(folder + "/Program.ZQS");
     ASSERT_GE(zqs.size(), 16u);
@@ -111,7 +100,7 @@ TEST(StudioModelRun, ADroppedModelLoadsAndTheRenderDialogWritesTheView) {
     std::remove(bmpPath.c_str());
     std::string script = "2 drop " + teapot + "\n5 command 40061\n8 text PREVIEW_RENDER_DLG 1320 " + name +
                          "\n9 click PREVIEW_RENDER_DLG 1318\n15 end\n";
-    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("teapot.x\" vertices 1177 polygons 2256"), std::string::npos) << trace;
     Bmp bmp;
     ASSERT_TRUE(BmpRead(bmpPath, &bmp));

@@ -19,17 +19,6 @@ using namespace progrun;
 
 namespace {
 
-int ModelingRun(const std::string& script, std::string* trace, const std::string& args = "") {
-    std::string scriptPath = TempPath("modeling_script.txt"), tracePath = TempPath("modeling_trace.txt");
-    FileWrite(scriptPath, script);
-    std::remove(tracePath.c_str());
-    int code = ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", args);
-    *trace = FileRead(tracePath);
-    std::remove(scriptPath.c_str());
-    std::remove(tracePath.c_str());
-    return code;
-}
-
 // "vertices V polygons P groups G" of the first trace line that holds `what`.
 bool Counts(const std::string& trace, const std::string& what, int out[3]) {
     std::smatch m;
@@ -82,7 +71,7 @@ TEST(StudioModelingRun, ACubeIsModelledTexturedPaintedAndSaved) {
         "122 click 3D_TEX_DLG 1063\n123 click 3D_TEX_DLG 1052\n124 mouse move 900 400\n125 mouse down left 900 400\n"
         "126 mouse move 920 400\n127 mouse up left 920 400\n129 shot " + folder + "/uv.bmp\n130 end\n";
     std::string trace;
-    ASSERT_EQ(ModelingRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("mode 12 sub-mode 16"), std::string::npos) << trace;
     int saved[3];
     ASSERT_TRUE(Counts(trace, "save model", saved)) << trace;
@@ -101,7 +90,7 @@ TEST(StudioModelingRun, ACubeIsModelledTexturedPaintedAndSaved) {
 
     // Opened from the command line: the 3D model mode shows it with the counts it was saved with.
     std::string shot = folder + "/reload.bmp";
-    ASSERT_EQ(ModelingRun("20 shot " + shot + "\n21 end\n", &trace, "'" + model + "'"), 0) << trace;
+    ASSERT_EQ(StudioScriptRun("20 shot " + shot + "\n21 end\n", &trace, "'" + model + "'"), 0) << trace;
     int loaded[3];
     ASSERT_TRUE(Counts(trace, "load model", loaded)) << trace;
     for (int k = 0; k < 3; k++) EXPECT_EQ(loaded[k], saved[k]) << k;

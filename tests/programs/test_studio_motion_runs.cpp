@@ -14,17 +14,6 @@ using namespace progrun;
 
 namespace {
 
-int ScriptRun(const std::string& script, std::string* trace, const std::string& args) {
-    std::string scriptPath = TempPath("motion_script.txt"), tracePath = TempPath("motion_trace.txt");
-    FileWrite(scriptPath, script);
-    std::remove(tracePath.c_str());
-    int code = ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", args);
-    *trace = FileRead(tracePath);
-    std::remove(scriptPath.c_str());
-    std::remove(tracePath.c_str());
-    return code;
-}
-
 bool Is(const Bmp& bmp, int x, int y, int r, int g, int b) {
     if (x < 0 || y < 0 || x >= bmp.width || y >= bmp.height) return false;
     const uint8_t* p = bmp.At(x, y);
@@ -92,7 +81,7 @@ TEST(StudioMotionRun, BonesWeightsAndKeysAreEditedSavedAndReloaded) {
         "100 click 3D_MOTION_DLG 1255\n110 shot " + play1 + "\n118 shot " + play2 + "\n120 click 3D_MOTION_DLG 1255\n"
         "124 shot " + stop + "\n126 click 3D_MOTION_LIST_DLG 1059\n"
         "130 answer " + zqm + "\n131 command 40091\n135 answer " + zqp + "\n136 command 40024\n140 end\n";
-    ASSERT_EQ(ScriptRun(script, &trace, "'" + model + "'"), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace, "'" + model + "'"), 0) << trace;
     EXPECT_NE(trace.find("soldier.ZQP\" vertices 388 polygons 97 groups 4 bones 17 motions 14"), std::string::npos) << trace;
     // One bone added, one motion copied.
     EXPECT_NE(trace.find("save model \"out.ZQP\" vertices 388 polygons 97 groups 4 bones 18 motions 15"), std::string::npos)
@@ -127,7 +116,7 @@ TEST(StudioMotionRun, BonesWeightsAndKeysAreEditedSavedAndReloaded) {
     std::string zqp2 = dir + "/again.ZQP", zqm2 = dir + "/again.ZQM", shot = dir + "/reload.bmp";
     script = "3 answer " + zqp2 + "\n4 command 40024\n6 click MODEL_3D_DLG 1094\n8 answer " + zqm +
              "\n9 command 40090\n12 answer " + zqm2 + "\n13 command 40091\n15 mouse down left 60 131\n16 mouse up left 60 131\n20 shot " + shot + "\n22 end\n";
-    ASSERT_EQ(ScriptRun(script, &trace, "'" + zqp + "'"), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace, "'" + zqp + "'"), 0) << trace;
     std::string first = FileRead(zqp);
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(FileRead(zqp2) == first);

@@ -15,18 +15,6 @@ using namespace progrun;
 
 namespace {
 
-int ScriptRun(const std::string& script, std::string* trace) {
-    std::string scriptPath = TempPath("movie_script.txt"), tracePath = TempPath("movie_trace.txt");
-    FileWrite(scriptPath, script);
-    std::remove(tracePath.c_str());
-    std::string err;
-    int code = ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", "", &err);
-    *trace = FileRead(tracePath) + err;
-    std::remove(scriptPath.c_str());
-    std::remove(tracePath.c_str());
-    return code;
-}
-
 // ffprobe's count of the frames it decoded, with the frame size: "W,H,N", or "" without ffprobe.
 std::string Probe(const std::string& avi) {
     std::string out = TempPath("probe.txt");
@@ -83,7 +71,7 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
                          "53 answer " + data + "/Vantelmoride/Map/000_開発用/広場.Map3\n53 click MOVIE_SCENE_DLG 1101\n"
                          "55 answer " + folder + "/first.ZQV\n56 command 40034\n58 end\n";
     std::string trace;
-    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace, "", true), 0) << trace;
     EXPECT_NE(trace.find("mode 25 sub-mode 25"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Heroine.ZQP\" vertices 412"), std::string::npos) << trace;
     EXPECT_NE(trace.find("load 3D map \"広場.Map3\""), std::string::npos) << trace;
@@ -92,7 +80,7 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     script = enter + "8 click MOVIE_KEY_DLG 1266\n" + TimelineClick(9, 10, 5) + "14 click MOVIE_KEY_DLG 1264\n"
              "45 shot " + folder + "/playing.bmp\n"
              "80 command 40056\n82 text MOVIE_RENDER_DLG 1089 " + name + "\n83 click MOVIE_RENDER_DLG 1090\n86 end\n";
-    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace, "", true), 0) << trace;
     // The reloaded movie finds its stage map where it was chosen, under the data folder.
     EXPECT_NE(trace.find("load 3D map", trace.find("load movie")), std::string::npos) << trace;
     // Played from 0 to the end (60), stopped there, back at frame 10 where the play began.
@@ -103,7 +91,7 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     script = enter + "7 command 40056\n9 text MOVIE_RENDER_DLG 1089 " + name +
              "\n9 text MOVIE_RENDER_DLG 1084 2\n9 click MOVIE_RENDER_DLG 1091\n"
              "45 answer " + folder + "/second.ZQV\n46 command 40034\n48 end\n";
-    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace, "", true), 0) << trace;
     size_t avi = trace.find("movie play frames 0 to 60 into an AVI");
     EXPECT_NE(avi, std::string::npos) << trace;
     EXPECT_NE(trace.find("movie stop at frame 60 (the end)", avi), std::string::npos) << trace;
@@ -181,7 +169,7 @@ TEST(StudioMovieRun, BadInputIsRefusedAndARenderLeftBehindIsFinished) {
               "64 text MOVIE_KEY_DLG 1261 0\n64 click MOVIE_RENDER_DLG 1091\n"
               "72 click EDIT_DLG 1100\n75 end\n";
     std::string trace;
-    ASSERT_EQ(ScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace, "", true), 0) << trace;
     EXPECT_EQ(trace.find("into an AVI", trace.find("movie play frames")), trace.rfind("into an AVI")) << trace;
 
     // The saved movie: the frame count held at 18000, the camera at 16 keys, key 0 still at frame 0,

@@ -13,17 +13,6 @@ using namespace progrun;
 
 namespace {
 
-int SceneScriptRun(const std::string& script, std::string* trace) {
-    std::string scriptPath = TempPath("scene_script.txt"), tracePath = TempPath("scene_trace.txt");
-    FileWrite(scriptPath, script);
-    std::remove(tracePath.c_str());
-    int code = ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'");
-    *trace = FileRead(tracePath);
-    std::remove(scriptPath.c_str());
-    std::remove(tracePath.c_str());
-    return code;
-}
-
 int32_t I32(const std::string& b, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | (uint8_t)b[at + (size_t)i];
@@ -41,7 +30,7 @@ TEST(StudioSceneRun, ALayoutIsPlacedDraggedSavedAndReloadedEqual) {
                          "17 mouse down left 300 200\n18 mouse move 600 400\n19 mouse up left 600 400\n"
                          "20 answer " + first + "\n21 command 66\n"
                          "25 answer " + first + "\n26 command 65\n30 answer " + second + "\n31 command 66\n40 end\n";
-    ASSERT_EQ(SceneScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("mode 3 sub-mode 3"), std::string::npos) << trace;
     EXPECT_NE(trace.find("layout1.ZQL\" index 0 items 2 images 1"), std::string::npos) << trace;
     std::string a = FileRead(first);
@@ -67,7 +56,7 @@ TEST(StudioSceneRun, ATileMapIsPaintedWithAnAddedChipSavedAndReloadedEqual) {
                          "12 answer " + first + "\n13 command 54\n14 shot " + TempPath("map.bmp") + "\n"
                          "15 answer " + first + "\n16 command 53\n18 answer " + second + "\n19 command 54\n"
                          "22 end\n";
-    ASSERT_EQ(SceneScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("mode 22 sub-mode 22"), std::string::npos) << trace;
     EXPECT_NE(trace.find("load 2D map"), std::string::npos) << trace;
     std::string a = FileRead(first);
@@ -101,7 +90,7 @@ TEST(StudioSceneRun, TheParticleTrackbarsBringTheBurstForward) {
         std::string shot = TempPath("particle.bmp"), trace;
         std::string script = "2 post EDIT_DLG 1114\n" + std::string(run ? "4 select 107 116 30\n" : "") + "50 shot " + shot +
                              "\n51 end\n";
-        ASSERT_EQ(SceneScriptRun(script, &trace), 0) << trace;
+        ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
         EXPECT_NE(trace.find("mode 20 sub-mode 20"), std::string::npos) << trace;
         Bmp bmp;
         ASSERT_TRUE(BmpRead(shot, &bmp));
@@ -126,7 +115,7 @@ TEST(StudioSceneRun, AnObjectIsBuiltFromZqpItemsSavedAndReloadedEqual) {
                          "23 mouse move 700 330\n24 mouse up left 700 330\n"
                          "25 answer " + first + "\n26 command 40026\n27 answer " + first + "\n28 command 40025\n"
                          "30 answer " + second + "\n31 command 40026\n35 end\n";
-    ASSERT_EQ(SceneScriptRun(script, &trace), 0) << trace;
+    ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
     EXPECT_NE(trace.find("object1.ZQO\" parts 3 motions 1"), std::string::npos) << trace;
     std::string a = FileRead(first);
     ASSERT_FALSE(a.empty());
