@@ -1,8 +1,11 @@
 // Time of one scene frame of 50 characters (one 3,960-triangle model each, 198,000 triangles, 1280x720)
 // through the library's renderer, against a plain OpenGL 3.3 program drawing the same triangles with
 // the same matrices in the same run. Cases: static models (vertex buffers) and models skinned on the
-// graphics card, each on the fixed-function path and on the shader path. The two programs run in turns
-// (each in its own window and context) and the medians are compared; prints each ratio (goal: <= 1.3x).
+// graphics card, each on the fixed-function path and on the shader path. The plain program draws with as
+// many samples a pixel as the library's screen has (anti-aliasing is on by default where the device can
+// do it): into a multisampled framebuffer resolved into the window. The two programs run in turns (each in
+// its own window and context) and the medians are compared; prints each ratio (goal: <= 1.3x).
+// SCENE_BENCH_AA=0 or 1 turns the library's anti-aliasing off or on first.
 // Leans on the library start-up, Render_Frame, the character objects and the device layer.
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -143,6 +146,7 @@ bool OursStart(Ours* o, const Mesh& s) {
     o->window = SDL_GL_GetCurrentWindow();
     o->context = SDL_GL_GetCurrentContext();
     Screen_BrightnessSet(1.0f);
+    if (const char* aa = std::getenv("SCENE_BENCH_AA")) ZQ.AntiAliasSet(std::atoi(aa) != 0);
     LightingEnabled = 1;
     ZQ.CameraEyeSet(0, 60, -160);
     ZQ.CameraTargetSet(0, 10, 0);
@@ -218,6 +222,7 @@ struct Plain {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     GLuint programs[2] = {}, vao = 0, vbo = 0, ibo = 0;   // static, skinned
+    GLuint msFbo = 0, msColour = 0, msDepth = 0;          // with samples: drawn into, resolved into the window
     int indexCount = 0;
     std::vector<Mat4> worlds;
     Mat4 viewProjM;
@@ -230,7 +235,7 @@ GLuint Shader(GLenum type, const char* text) {
     return s;
 }
 
-bool PlainStart(Plain* p, const Mesh& s, const std::vector<Mat4>& worlds, const Mat4& viewProj) {
+bool PlainStart(Plain* p, const Mesh& s, const std::vector<Mat4>& worlds, const Mat4& viewProj, int samples) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -275,6 +280,20 @@ bool PlainStart(Plain* p, const Mesh& s, const std::vector<Mat4>& worlds, const 
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(V), (void*)28);
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, sizeof(V), (void*)36);
+    if (samples > 0) {
+        glGenRenderbuffers(1, &p->msColour);
+        glBindRenderbuffer(GL_RENDERBUFFER, p->msColour);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, kW, kH);
+        glGenRenderbuffers(1, &p->msDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, p->msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, kW, kH);
+        glGenFramebuffers(1, &p->msFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, p->msFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, p->msColour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, p->msDepth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     p->indexCount = (int)s.indices.size();
     p->worlds = worlds;
     p->viewProjM = viewProj;
@@ -287,6 +306,7 @@ Timing PlainFrames(Plain* p, int frames, bool skinned) {
     double t0 = 0, c0 = 0;
     for (int i = 0; i < frames + kWarm; ++i) {
         if (i == kWarm) { glFinish(); t0 = Seconds(); c0 = CpuSeconds(); }
+        glBindFramebuffer(GL_FRAMEBUFFER, p->msFbo);
         glViewport(0, 0, kW, kH);
         glClearColor(0, 0, 0, 1);
         glClearDepth(1.0);
@@ -303,6 +323,11 @@ Timing PlainFrames(Plain* p, int frames, bool skinned) {
             Mat4 two[2] = {w, w};
             glUniformMatrix4fv(world, 2, GL_FALSE, &two[0].m[0][0]);
             glDrawElements(GL_TRIANGLES, p->indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        if (p->msFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, p->msFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, kW, kH, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         }
         SDL_GL_SwapWindow(p->window);
         glFinish();
@@ -335,8 +360,9 @@ int main() {
     Gfx_TransformGet(Shell.device, GFX_TS_VIEW, &view);
     Gfx_TransformGet(Shell.device, GFX_TS_PROJECTION, &proj);
     Mat4_Multiply(&viewProj, &view, &proj);
+    int samples = Shell.params.multiSampleType;
     Plain plain;
-    if (!PlainStart(&plain, s, worlds, viewProj)) {
+    if (!PlainStart(&plain, s, worlds, viewProj, samples)) {
         std::fprintf(stderr, "no plain GL context\n");
         return 1;
     }
@@ -363,9 +389,9 @@ int main() {
             b.push_back(y.wall), cb.push_back(y.cpu);
         }
         double ra = Median(a), rb = Median(b), ratio = ra / rb;
-        std::printf("scene frame, %d characters, %zu triangles, %dx%d, %s: ours %.2f ms, plain GL %.2f ms, "
+        std::printf("scene frame, %d characters, %zu triangles, %dx%d, %d samples, %s: ours %.2f ms, plain GL %.2f ms, "
                     "ratio %.2fx (goal <= 1.30x); processor time %.2f / %.2f ms, ratio %.2fx\n",
-                    kCharacters, s.indices.size() / 3 * kCharacters, kW, kH, c.name, ra * 1e3, rb * 1e3, ratio,
+                    kCharacters, s.indices.size() / 3 * kCharacters, kW, kH, samples, c.name, ra * 1e3, rb * 1e3, ratio,
                     Median(ca) * 1e3, Median(cb) * 1e3, Median(ca) / Median(cb));
         std::fflush(stdout);
         if (ratio > 1.3) worst = 1;

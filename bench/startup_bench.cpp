@@ -1,9 +1,11 @@
 // Start-up to the first frame: `Vant` and `Ostrel` run with ZQ_FRAMES=1 (start, one frame, close) against a
 // plain SDL2 + OpenGL program that opens the same window, clears it, presents once and exits (this program
 // run with --plain). Each is started as a process in turns, after one run of each that is not counted (it
-// fills the file cache and the font atlas file); prints the medians and the ratios (goal: <= 3x).
+// fills the file cache and the font atlas file); prints the medians and the ratios (goal: <= 3x), of the
+// wall clock and of the processor time the process and its threads used (steadier on a shared machine).
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +46,13 @@ int Plain() {
     return 0;
 }
 
-// Wall time of one run of `program` (with `arg` when given), its output thrown away; < 0 when it failed.
-double Run(const std::string& program, const char* arg) {
+struct Timing {
+    double wall, cpu;
+};
+
+// Wall and processor time of one run of `program` (with `arg` when given), its output thrown away;
+// wall < 0 when it failed.
+Timing Run(const std::string& program, const char* arg) {
     double t0 = Seconds();
     pid_t pid = fork();
     if (pid == 0) {
@@ -56,8 +63,12 @@ double Run(const std::string& program, const char* arg) {
         _exit(127);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return Seconds() - t0;
+    rusage use{};
+    if (pid < 0 || wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {-1, -1};
+    double cpu = (double)use.ru_utime.tv_sec + (double)use.ru_utime.tv_usec * 1e-6 + (double)use.ru_stime.tv_sec +
+                 (double)use.ru_stime.tv_usec * 1e-6;
+    return {Seconds() - t0, cpu};
 }
 
 double Median(std::vector<double> v) {
@@ -76,24 +87,30 @@ int main(int argc, char** argv) {
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return 1;
     std::string folder = self;
     folder = folder.substr(0, folder.rfind('/') + 1);
-    struct Program { const char* name; std::string path; const char* arg; std::vector<double> times; } programs[] = {
-        {"plain SDL2+GL", self, "--plain", {}},
-        {"Vant", folder + "Vant", nullptr, {}},
-        {"Ostrel", folder + "Ostrel", nullptr, {}},
+    struct Program { const char* name; std::string path; const char* arg; std::vector<double> wall, cpu; } programs[] = {
+        {"plain SDL2+GL", self, "--plain", {}, {}},
+        {"Vant", folder + "Vant", nullptr, {}, {}},
+        {"Ostrel", folder + "Ostrel", nullptr, {}, {}},
     };
     for (Program& p : programs)
-        if (Run(p.path, p.arg) < 0) {
+        if (Run(p.path, p.arg).wall < 0) {
             std::fprintf(stderr, "%s did not run\n", p.path.c_str());
             return 1;
         }
     for (int r = 0; r < kRuns; ++r)
-        for (Program& p : programs) p.times.push_back(Run(p.path, p.arg));
-    double plain = Median(programs[0].times);
-    std::printf("start-up to the first frame: plain SDL2+GL %.0f ms\n", plain * 1e3);
+        for (Program& p : programs) {
+            Timing t = Run(p.path, p.arg);
+            p.wall.push_back(t.wall);
+            p.cpu.push_back(t.cpu);
+        }
+    double plain = Median(programs[0].wall), plainCpu = Median(programs[0].cpu);
+    std::printf("start-up to the first frame: plain SDL2+GL %.0f ms, processor time %.0f ms\n", plain * 1e3,
+                plainCpu * 1e3);
     for (int i = 1; i < 3; ++i) {
-        double t = Median(programs[i].times);
-        std::printf("start-up to the first frame: %s %.0f ms, ratio %.2fx (goal <= 3.00x)\n", programs[i].name, t * 1e3,
-                    t / plain);
+        double t = Median(programs[i].wall), c = Median(programs[i].cpu);
+        std::printf("start-up to the first frame: %s %.0f ms, ratio %.2fx (goal <= 3.00x); processor time %.0f ms, "
+                    "ratio %.2fx\n",
+                    programs[i].name, t * 1e3, t / plain, c * 1e3, c / plainCpu);
     }
     return 0;
 }

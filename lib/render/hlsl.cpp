@@ -211,13 +211,18 @@ void RenderHLSL_Scene() {
     Mat4_Multiply(&lightVProj, &lightView, &lightProj);
     Gfxx_EffectMatrixSet(e, "LightVProj", &lightVProj);
 
-    // Shadow map: the shader samples it, so it is not bound while drawn into.
-    Gfxx_EffectTextureSet(e, "ShadowTex", nullptr);
-    Gfx_RenderTargetSet(d, g_res.shadowMap);
-    Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
-    Renderer.PassMode = 2;
-    RenderHLSL_3D(e);
-    Renderer.PassMode = 0;
+    // Shadow map: the shader samples it, so it is not bound while drawn into. With shadows off nothing
+    // reads it, so the scene is not drawn into it (the effect's clock still moves as for a drawn pass).
+    if (LibData.ShadowMapOn) {
+        Gfxx_EffectTextureSet(e, "ShadowTex", nullptr);
+        Gfx_RenderTargetSet(d, g_res.shadowMap);
+        Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFFFFFFFFu, 1.0f, 0);
+        Renderer.PassMode = 2;
+        RenderHLSL_3D(e);
+        Renderer.PassMode = 0;
+    } else if (Draw3D_Get()) {
+        g_time3D += 0.01f;
+    }
     Gfxx_EffectTextureSet(e, "ShadowTex", g_res.shadowMap);
 
     // The lit scene.

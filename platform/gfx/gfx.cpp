@@ -41,6 +41,7 @@ struct GfxDeviceRec {
     GLuint fbo = 0, colour = 0, depth = 0;
     // With multisampling the screen is drawn into msFbo and resolved into fbo before it is read.
     GLuint msFbo = 0, msColour = 0, msDepth = 0;
+    int samples = 0;             // asked of the multisampled screen (it may not exist when the driver refused)
     int width = 0, height = 0;
     GfxViewport viewport{};
     int lostTests = -1;          // -1 not lost; >0 tests left reporting lost; 0 ready for reset
@@ -130,6 +131,8 @@ void ViewTargetFit(ViewTarget* v, int cw, int ch) {
 // Shows the kept scene image in the main window (its framebuffer is bottom row first), the interface
 // over it, and swaps.
 void WindowShow(GfxDevice* d, int cw, int ch) {
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d->shown.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (d->shown.width != cw || d->shown.height != ch) {
@@ -140,6 +143,7 @@ void WindowShow(GfxDevice* d, int cw, int ch) {
         glBlitFramebuffer(0, 0, d->shown.width, d->shown.height, 0, ch, d->shown.width, ch - d->shown.height,
                           GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
     if (g_guiHook) g_guiHook(d, cw, ch);
     SDL_GL_SwapWindow(d->window);
     ++g_windowShows;
@@ -170,6 +174,7 @@ void ScreenTargetFree(GfxDevice* d) {
     if (d->msDepth) glDeleteRenderbuffers(1, &d->msDepth);
     d->fbo = d->colour = d->depth = 0;
     d->msFbo = d->msColour = d->msDepth = 0;
+    d->samples = 0;
 }
 
 // The multisampled screen beside the resolved one; none when the driver cannot make it.
@@ -195,35 +200,60 @@ void ScreenMultisampleMake(GfxDevice* d, int w, int h, int samples) {
     }
 }
 
+// Every screen buffer to black, depth 1 and stencil 0.
+void ScreenTargetClear(GfxDevice* d) {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    if (d->msFbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+// The screen of w x h with `samples` samples. Buffers of that shape are kept (a reset that changes only
+// the swap interval or the window costs no new storage, and the driver none of its first-use work);
+// a reset clears them as new ones would be.
 bool ScreenTargetMake(GfxDevice* d, int w, int h, int samples) {
-    ScreenTargetFree(d);
     if (w < 1) w = 1;
     if (h < 1) h = 1;
-    glGenTextures(1, &d->colour);
-    glBindTexture(GL_TEXTURE_2D, d->colour);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenRenderbuffers(1, &d->depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, d->depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glGenFramebuffers(1, &d->fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->colour, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d->depth);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ScreenMultisampleMake(d, w, h, samples);
-    glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    bool ok = true;
+    if (!d->fbo || d->width != w || d->height != h) {
+        ScreenTargetFree(d);
+        glGenTextures(1, &d->colour);
+        glBindTexture(GL_TEXTURE_2D, d->colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glGenRenderbuffers(1, &d->depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, d->depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glGenFramebuffers(1, &d->fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, d->fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d->depth);
+        ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        d->samples = -1;
+    }
+    if (d->samples != samples) {
+        if (d->msFbo) glDeleteFramebuffers(1, &d->msFbo);
+        if (d->msColour) glDeleteRenderbuffers(1, &d->msColour);
+        if (d->msDepth) glDeleteRenderbuffers(1, &d->msDepth);
+        d->msFbo = d->msColour = d->msDepth = 0;
+        ScreenMultisampleMake(d, w, h, samples);
+        d->samples = samples;
+    }
     d->width = w;
     d->height = h;
     d->viewport = {0, 0, w, h, 0.0f, 1.0f};
     glViewport(0, 0, w, h);
-    glClearColor(0, 0, 0, 1);
-    glClearDepth(1.0);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    ScreenTargetClear(d);
     return ok;
 }
 
@@ -493,16 +523,28 @@ GfxResult Gfx_Present(GfxDevice* d, const WinRect* src, const WinRect* dst, WinH
     ViewTarget& v = toMain ? d->shown : d->views[win];
     ViewTargetFit(&v, cw, ch);
     GLuint drawFbo = v.fbo;
+    // The copies cover their rectangles whatever scissor the drawing states left on.
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
     if (ClipRects(d->width, d->height, s, t)) {
-        ScreenResolve(d);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
         bool same = (s.right - s.left) == (t.right - t.left) && (s.bottom - s.top) == (t.bottom - t.top);
+        // A multisampled screen shown where it lies, unscaled, resolves straight into the window's image
+        // (GL resolves only between identical rectangles): one copy fewer each frame. The single-sampled
+        // screen is then left behind, and whatever reads it resolves first.
+        bool direct = d->msFbo && s.left == t.left && s.top == t.top && s.right == t.right && s.bottom == t.bottom;
+        if (direct) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, d->msFbo);
+        } else {
+            ScreenResolve(d);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
         // Window textures keep the back buffer's top-first rows; showing them flips once.
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom,
                           GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     }
+    if (scissor) glEnable(GL_SCISSOR_TEST);
     if (toMain) WindowShow(d, cw, ch);
     ++g_presents;
     return GFX_OK;
