@@ -37,9 +37,7 @@ void Library::AntiAliasSet(bool on) {
         Shell.params.multiSampleQuality = 0;
         Shell.windowedSettings.multiSampleType = type;
         Shell.windowedSettings.multiSampleQuality = 0;
-        if (Shell.device) {
-            DeviceResetWithTargets();
-        }
+        if (Shell.device) DeviceResetWithTargets();
     } else {
         AntiAliasDefault = 0;
     }

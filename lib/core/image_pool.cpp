@@ -128,7 +128,6 @@ int ImagePool2_LoadPath(const char* path) {
 
 int ImagePool2_Count() { return (int)LibData.ImagePool2.size(); }
 
-
 IMAGE_DATA* ImagePool2_Get(int index) {
     if (index < 0 || index >= (int)LibData.ImagePool2.size()) return nullptr;
     return LibData.ImagePool2[(size_t)index];

@@ -1,6 +1,7 @@
 // The 2D image pool: images loaded by file name into `LibData.Images` and addressed by their index (the
-// handle, -1 none), drawn as screen quads by lib/draw/image_draw; the shared table `ImageHandles` of 1024 handle variables for components that
-// keep only numbers; and a second pool with the same record for images the game loads on its own.
+// handle, -1 none), drawn as screen quads by lib/draw/image_draw; the shared table `ImageHandles` of 1024
+// handle variables for components that keep only numbers; and a second pool with the same record for
+// images the game loads on its own.
 // Records of `Images` move when it grows: a record pointer is valid only until the next load.
 #pragma once
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The application shell: the main window, the device and its settings, reset, size changes, the
 // full-screen switch, the error texts, and the kit's application timer. The device objects of the
-// layers above (fonts, effects, render targets) go around a reset through the calls start-up installs.
+// layers above (the text font, the shader path's effects and targets) go around a reset through the
+// calls start-up installs.
 #include "lib/core/shell.h"
 
 #include <cstring>
