@@ -12,6 +12,7 @@
 #include "game/world.h"
 #include "lib/core/camera.h"
 #include "lib/core/image_pool.h"
+#include "lib/draw/image_draw.h"
 #include "lib/core/library.h"
 #include "lib/model/model3.h"
 #include "lib/draw/primitives.h"

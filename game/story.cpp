@@ -11,6 +11,7 @@
 #include "game/stage.h"
 #include "game/world.h"
 #include "lib/core/image_pool.h"
+#include "lib/draw/image_draw.h"
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
 #include "lib/model/model3.h"

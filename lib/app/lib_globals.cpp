@@ -18,15 +18,18 @@
 #include "lib/scene/mapdata.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/effect_instance.h"
+#include "lib/scene/particle.h"
 #include "lib/model/npatch.h"
 #include "lib/model/obj3.h"
 #include "lib/scene/layout.h"
 #include "lib/scene/map2.h"
 #include "lib/model/bump.h"
 #include "lib/draw/light.h"
+#include "lib/render/hlsl.h"
 #include "lib/render/render_frame.h"
 #include "lib/draw/text.h"
 #include "lib/model/model3.h"
+#include "lib/model/model_draw.h"
 #include "lib/model/model_load.h"
 #include "lib/model/motion.h"
 
@@ -146,6 +149,14 @@ LIB_DATA::LIB_DATA() {
     LibDataLoader_ModelCallsSet(Model3_FileLoadFolder, Model3_FreeReleased);
     Model3_UpdateCallsSet(Chara_MatrixUpdateAll, Chara_BoneAttachAll);
     Text_MovieCallsSet(MovieData_TrackCount, MovieData_MessageTrackText, MovieData_ActiveGet);
+    Model3Draw_ObjectCallSet(Chara_DrawObjectGet);
+    Shell_DeviceCallsSet(
+        [] {
+            Font_DeviceRelease();
+            RenderHLSL_ResourcesRelease();
+            Draw3D_Set(1);
+        },
+        RenderHLSL_ResourcesRelease);
     LibDataLoader_Construct();
     // No window exists yet: these only set their flags and log nothing.
     ZQ.CPU_PossessionSet(false);

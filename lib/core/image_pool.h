@@ -1,7 +1,7 @@
 // The 2D image pool: images loaded by file name into `LibData.Images` and addressed by their index (the
-// handle, -1 none), drawn as screen quads (plain, coloured, rotated and scaled about the centre, or
-// through four corners); the shared table `ImageHandles` of 1024 handle variables for components that
-// keep only numbers; and a second pool with the same record for images the game loads on its own.
+// handle, -1 none), drawn as screen quads by lib/draw/image_draw; the shared table `ImageHandles` of 1024
+// handle variables for components that keep only numbers; and a second pool with the same record for
+// images the game loads on its own.
 // Records of `Images` move when it grows: a record pointer is valid only until the next load.
 #pragma once
 #include <cstdint>
@@ -40,28 +40,9 @@ int ImagePool2_Load(const char* folder, const char* file);
 int ImagePool2_LoadPath(const char* path);
 int ImagePool2_Count();
 IMAGE_DATA* ImagePool2_Get(int index);                     // null outside the pool
-#ifdef ZQ_GAME_BUILD
-// A second-pool image at (x, y) in its own size, white and opaque, optionally mirrored; false for an
-// index outside the pool or a record not in use.
-bool ImagePool2_DrawFlip(int index, float x, float y, bool flipHorizontal, bool flipVertical);
-bool ImagePool2_Draw(int index, float x, float y);
-#endif
 // A record of the first pool, null for a handle outside it.
 IMAGE_DATA* Image_Get(int handle);
 int Image_Count();
-
-// Each draw returns false without drawing for a null pointer, a handle outside the pool or a record not
-// in use. Coordinates are base-screen pixels; the current blend type applies; colours are clamped.
-bool Image_Draw(const int* handle, float x, float y);
-bool Image_DrawColor(const int* handle, float x, float y, int r, int g, int b, int a);
-bool Image_DrawRotate(const int* handle, float centreX, float centreY, float degrees, float scaleX, float scaleY, int r,
-                      int g, int b, int a);
-// Texture points in pixels of the image.
-bool Image_DrawCorners(const int* handle, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                       float u1, float v1, float u2, float v2, float u3, float v3, float u4, float v4, int r, int g,
-                       int b, int a);
-bool Image_DrawRect(const int* handle, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
-                    int r, int g, int b, int a);
 
 // Width and height as floats; 0, 0 for a record not in use or no handle.
 void Image_SizeGet(const int* handle, float* width, float* height);

@@ -8,10 +8,6 @@
 
 #include "lib/core/image_pool.h"
 #include "lib/core/media.h"
-#include "lib/scene/layout.h"
-#include "lib/scene/effect.h"
-#include "lib/scene/effect_instance.h"
-#include "lib/scene/particle.h"
 #include "platform/gfx/gfx.h"
 #include "platform/gfxx/math.h"
 #include "platform/win/win.h"
@@ -192,6 +188,19 @@ struct MAP3_DATA;
 struct MAPDATA;
 struct Obj2;
 struct OBJ2_RENDER;
+// Records of the scene's pools, which LIB_DATA holds by value. Only their own modules (and start-up,
+// which makes and frees LibData) touch the elements, so the pools need no more than the names here.
+struct LAYOUT_DATA;
+struct EFFECT_DATA;
+struct EFFECT_INSTANCE;
+struct PARTICLE;
+
+// Every live particle of every playing effect.
+struct PARTICLE_LIST {
+    std::vector<PARTICLE> items;
+    // Particles at the start of the update: later ones (new emissions) wait for the next update.
+    int32_t live = 0;
+};
 
 struct LIB_DATA {
     Vec3 Eye, Target, Up;
@@ -239,7 +248,7 @@ struct LIB_DATA {
     // create), and every live particle of every effect.
     std::vector<EFFECT_DATA> EffectData;
     std::vector<EFFECT_INSTANCE> EffectInstances;
-    PARTICLE_LIST Particles = {};
+    PARTICLE_LIST Particles;
 
     void Shell_RenderPresent();
     WinLong Lib_MsgProc(WinHandle window, unsigned message, WinParam wParam, WinLong lParam);

@@ -1,5 +1,7 @@
 // The application shell: the main window, the device and its settings, reset, size changes, the
-// full-screen switch, V-sync and anti-aliasing, the error texts, and the kit's application timer.
+// full-screen switch, the error texts, and the kit's application timer. The device objects of the
+// layers above (the text font, the shader path's effects and targets) go around a reset through the
+// calls start-up installs.
 #include "lib/core/shell.h"
 
 #include <cstring>
@@ -7,10 +9,6 @@
 
 #include "lib/core/library.h"
 #include "lib/core/media.h"
-#include "lib/render/hlsl.h"
-#include "lib/render/render_frame.h"
-#include "lib/draw/render_target.h"
-#include "lib/draw/text.h"
 #include "lib/core/camera.h"
 #include "platform/win/clock.h"
 
@@ -21,6 +19,9 @@ namespace {
 // Kit timer state, in seconds of the performance counter.
 double g_timerBase = 0, g_timerStop = 0, g_timerLastElapsed = 0;
 bool g_timerStopped = true;
+// What the layers above drop before a reset and when the device goes (none until start-up sets them).
+void (*g_resetPrepare)() = nullptr;
+void (*g_deviceRelease)() = nullptr;
 
 double CounterSeconds() { return (double)Plat_CounterGet() / (double)Plat_CounterFrequency(); }
 
@@ -117,6 +118,11 @@ void ResetFailureShow(int hr) {
 }  // namespace
 
 // ---- public functions ----
+void Shell_DeviceCallsSet(void (*resetPrepare)(), void (*release)()) {
+    g_resetPrepare = resetPrepare;
+    g_deviceRelease = release;
+}
+
 void Shell_StateReset() {
     std::memset(&Shell, 0, sizeof Shell);
     g_timerBase = g_timerStop = g_timerLastElapsed = 0;
@@ -339,7 +345,7 @@ int Shell_DeviceReinit() {
 void Shell_DeviceRelease() {
     if (Shell.ObjectsRestored) ObjectsInvalidate();
     if (Shell.ObjectsInited) ObjectsDelete();
-    RenderHLSL_ResourcesRelease();   // its GL programs go with the device's context
+    if (g_deviceRelease) g_deviceRelease();   // their GL objects go with the device's context
     if (Shell.device) Gfx_DeviceRelease(Shell.device);
     Shell.device = nullptr;
 }
@@ -352,9 +358,7 @@ int DeviceReset() {
         ObjectsInvalidate();
     }
     if (!Shell.device) Shell_DeviceInit();
-    Font_DeviceRelease();
-    RenderHLSL_ResourcesRelease();
-    Draw3D_Set(1);
+    if (g_resetPrepare) g_resetPrepare();
     int hr = Gfx_DeviceReset(Shell.device, &Shell.params);
     if (hr < 0) return hr;
     BackBufferRead();
@@ -500,41 +504,7 @@ void Shell_WindowClose() {
 }
 
 // ---- members of the library object ----
-void Library::V_SyncSet(bool on) {
-    if (Shell.Windowed && Shell.device) {
-        Shell.params.presentationInterval = on ? GFX_PRESENT_INTERVAL_ONE : GFX_PRESENT_INTERVAL_IMMEDIATE;
-        Shell.windowedSettings.presentInterval = Shell.params.presentationInterval;
-        RenderTex_ReleaseAll();
-        DeviceReset();
-        RenderTex_RestoreAll();
-        RenderTex_Request(0);
-    }
-    LibData.VSync = on ? 1 : 0;
-    LogPrint(on ? "垂直同期を待つ ZQ.V_SyncSet()" : "垂直同期を待たない ZQ.V_SyncSet()");
-    FrameTimeReset();
-}
-
 bool V_SyncGet() { return LibData.VSync != 0; }
-
-void Library::AntiAliasSet(bool on) {
-    if (Shell.Windowed) {
-        AntiAliasDefault = (on && AntiAliasSupported) ? 1 : 0;
-        int type = AntiAliasDefault ? GFX_MULTISAMPLE_4 : GFX_MULTISAMPLE_NONE;
-        Shell.params.multiSampleType = type;
-        Shell.params.multiSampleQuality = 0;
-        Shell.windowedSettings.multiSampleType = type;
-        Shell.windowedSettings.multiSampleQuality = 0;
-        if (Shell.device) {
-            RenderTex_ReleaseAll();
-            DeviceReset();
-            RenderTex_RestoreAll();
-            RenderTex_Request(0);
-        }
-    } else {
-        AntiAliasDefault = 0;
-    }
-    LogPrint(AntiAliasDefault ? "アンチエイリアス ON" : "アンチエイリアス OFF");
-}
 
 void Library::BackColorSet(int r, int g, int b) {
     ClearColor[0] = r;

@@ -63,6 +63,9 @@ struct SHELL_STATE {
 extern SHELL_STATE Shell;
 
 // Shell operations.
+// The device objects of the layers above the shell: `resetPrepare` drops them before a device reset
+// (made again on their next use), `release` before the device itself goes. Start-up installs both.
+void Shell_DeviceCallsSet(void (*resetPrepare)(), void (*release)());
 void Shell_StateReset();
 int Shell_Create(void* instance);
 int Shell_ChooseSettings();
@@ -87,8 +90,3 @@ WinLong Lib_WndProc(WinHandle window, unsigned message, WinParam wParam, WinLong
 // The kit's application timer: reset, start, stop, advance, absolute, application and elapsed time.
 enum { TIMER_RESET, TIMER_START, TIMER_STOP, TIMER_ADVANCE, TIMER_GETABSOLUTETIME, TIMER_GETAPPTIME, TIMER_GETELAPSEDTIME };
 double Shell_Timer(int command);
-
-// Render-target textures around a reset (owned by the renderer).
-void RenderTex_ReleaseAll();
-void RenderTex_RestoreAll();
-void RenderTex_Request(int slot);

@@ -10,7 +10,7 @@
 #include "lib/model/mesh_ops.h"
 #include "lib/model/model3.h"
 #include "lib/model/skinning.h"
-#include "lib/render/render_frame.h"
+#include "lib/draw/render_state.h"
 #include "platform/gfx/gfx.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "lib/core/shell.h"
 #include "lib/model/displacement.h"
 #include "lib/model/skinning.h"
-#include "lib/render/render_frame.h"
+#include "lib/draw/render_state.h"
 #include "platform/gfx/fixed.h"
 
 // ---- state ----

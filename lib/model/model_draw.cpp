@@ -1,13 +1,14 @@
 // The model draw per material (see model_draw.h). Software draws fill the one preallocated
 // SoftVertexArray and send a group in one call; a group larger than the array is sent in several.
-// Leans on chara.h, model3.h, draw_data.h, motion.h and skinning.h, primitives.h and the device.
+// Leans on model3.h, draw_data.h, motion.h and skinning.h, primitives.h, the effect slots and the device.
 #include "lib/model/model_draw.h"
 
 #include <algorithm>
 
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
-#include "lib/render/render_frame.h"
+#include "lib/draw/blend.h"
+#include "lib/draw/effect_slots.h"
 #include "lib/model/bump.h"
 #include "lib/model/displacement.h"
 #include "lib/model/draw_data.h"
@@ -15,15 +16,20 @@
 #include "lib/model/motion.h"
 #include "lib/model/npatch.h"
 #include "lib/model/skinning.h"
-#include "lib/render/hlsl.h"
 #include "lib/draw/light.h"
 #include "lib/draw/primitives.h"
-#include "lib/scene/chara.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/transform.h"
 
 // ---- internal helpers ----
 namespace {
+
+bool (*g_objectGet)(int object, MODEL3_DRAW_OBJECT* out) = nullptr;
+
+const MODEL3_GROUP* Group(const Model3* model, int group) {
+    if (!model || group < 0 || group >= (int)model->groups.size()) return nullptr;
+    return &model->groups[(size_t)group];
+}
 
 template <class T>
 T At(const std::vector<T>& v, int i) {
@@ -252,19 +258,38 @@ void MaterialPath(RENDERER* rd, GfxDevice* d, Model3* m, const DRAW_ITEM& item, 
 float BoneEffectTime = 0;
 
 // ---- public functions ----
+void Model3Draw_ObjectCallSet(bool (*objectGet)(int object, MODEL3_DRAW_OBJECT* out)) { g_objectGet = objectGet; }
+
+void AlphaTest_Apply(const Model3* model, int group) {
+    const MODEL3_GROUP* g = Group(model, group);
+    if (!g || !Shell.device) return;
+    if (g->alphaTest) {
+        Gfx_RenderStateSet(Shell.device, GFX_RS_ALPHATESTENABLE, 1);
+        Gfx_RenderStateSet(Shell.device, GFX_RS_ALPHAREF, (uint32_t)(g->alphaReference & 0xFF));
+    } else {
+        Gfx_RenderStateSet(Shell.device, GFX_RS_ALPHATESTENABLE, 0);
+    }
+}
+
+void AlphaTest_Reset(const Model3* model, int group) {
+    const MODEL3_GROUP* g = Group(model, group);
+    if (g && g->alphaTest && Shell.device) Gfx_RenderStateSet(Shell.device, GFX_RS_ALPHATESTENABLE, 0);
+}
+
 int SoftVertexCapacity() { return SoftVertexArray ? 6 * PolygonMax : 0; }
 
 void Model3_DrawMaterial(RENDERER* rd, const DRAW_ITEM& item) {
     GfxDevice* d = Shell.device;
     Model3* m = Model3_Get(item.model);
     if (!m || !d || !rd) return;
-    CHARA_OBJECT* obj = Chara_Get(item.object);
-    if (obj && obj->ownFrameFlag == 1) {
+    MODEL3_DRAW_OBJECT o;
+    bool obj = g_objectGet && g_objectGet(item.object, &o);
+    if (obj && *o.ownFrameFlag == 1) {
         if (!(ZQ.StudioFlag && Playing == 0)) {
-            m->frame = obj->ownFrame;
-            obj->ownFrame += 1;
+            m->frame = *o.ownFrame;
+            *o.ownFrame += 1;
             int length = m->motion >= 0 && m->motion < (int)m->motions.size() ? m->motions[(size_t)m->motion].length : 0;
-            if (obj->ownFrame >= length) obj->ownFrame = 0;
+            if (*o.ownFrame >= length) *o.ownFrame = 0;
         }
         Model3_BoneRestMatrices(m, item.model);
         Model3_SkinPrepare(m, item.model);
@@ -292,13 +317,13 @@ void Model3_DrawMaterial(RENDERER* rd, const DRAW_ITEM& item) {
         m->animate != 0 && (!ZQ.StudioFlag || (ZQ.EditMode != 0 && (sub < 15 || sub > 18)));
     if (m->renderKind >= 1 && m->renderKind <= 3) Gfx_FvfSet(d, kModel3VertexFvf);
 
-    int texModel = obj ? obj->model : item.model;
+    int texModel = obj ? o.model : item.model;
     switch (m->renderKind) {
     case 0: case 1: case 2: case 3: case 4: case 8: case 9:
         MaterialPath(rd, d, m, item, texModel, skinnedSource);
         break;
     case 5: SkinningPath(rd, d, m, item); break;
-    case 6: BumpMap_KindDraw(obj ? obj->model : item.model); break;
+    case 6: BumpMap_KindDraw(obj ? o.model : item.model); break;
     case 7: BumpGround_KindDraw(); break;
     default: break;
     }

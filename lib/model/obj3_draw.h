@@ -1,8 +1,8 @@
 // The composite objects' part draw: one part model of a composite object with all of its groups, its
 // fixed textures taken from the object's own part texture table, and the fixed-function composite pass
-// that places every used part. Leans on obj3.h, the model table and draw data, render_frame.h.
+// that places every used part. Leans on obj3.h, the model table and draw data, the renderer's record.
 #pragma once
-#include "lib/render/render_frame.h"
+#include "lib/draw/render_state.h"
 
 struct Model3;
 

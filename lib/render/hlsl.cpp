@@ -22,9 +22,6 @@
 #include "platform/gfx/transform.h"
 #include "platform/text/text.h"
 
-HLSL_EFFECT_SLOT HlslEffects[kHlslEffectSlots] = {{nullptr, 1}, {nullptr, 1}, {nullptr, 1},
-                                                  {nullptr, 1}, {nullptr, 1}, {nullptr, 1}};
-
 namespace {
 
 // ---- state ----

@@ -2,20 +2,10 @@
 // scene, depth-of-field source, bloom, blend), the scene passes through "HLSL_3D" and the post effect
 // through "HLSL_2D" onto the back buffer. Leans on platform/gfxx/effect.h and the frame's draw lists.
 #pragma once
+#include "lib/draw/effect_slots.h"
 #include "platform/gfxx/effect.h"
 
 struct DRAW_ITEM;
-
-// ---- types ----
-enum { HLSL_SLOT_2D = 0, HLSL_SLOT_3D = 1, HLSL_SLOT_BONE = 2, HLSL_SLOT_BUMPMAP = 3, HLSL_SLOT_BUMPGROUND = 4,
-       HLSL_SLOT_SPARE = 5, kHlslEffectSlots = 6 };
-
-struct HLSL_EFFECT_SLOT {
-    GfxxEffect* effect;
-    int loadRequest;   // loaded on its next use while set; a failed load is not retried until it is set again
-};
-
-extern HLSL_EFFECT_SLOT HlslEffects[kHlslEffectSlots];
 
 // ---- public functions ----
 // Makes the render targets when they are not made yet (the frame calls it while the shader path is on).

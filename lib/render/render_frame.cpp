@@ -79,21 +79,9 @@ void LightAndMaterialSet(GfxDevice* d) {
     Gfx_LightEnable(d, 1, true);
 }
 
-const MODEL3_GROUP* Group(const Model3* model, int group) {
-    if (!model || group < 0 || group >= (int)model->groups.size()) return nullptr;
-    return &model->groups[(size_t)group];
-}
-
 }  // namespace
 
 // ---- public functions ----
-RENDERER::RENDERER() {
-    PassMode = 0;
-    std::memset(ModelTables, 0, sizeof ModelTables);
-    DrawnModels = DrawnPolygons = 0;
-    Render_ListReset();
-}
-
 void Render_ListReset() {
     Renderer.Opaque.clear();
     Renderer.Transparent.clear();
@@ -105,38 +93,6 @@ void Draw3D_Set(int on) { g_draw3D = on; }
 int Draw3D_Get() { return g_draw3D; }
 int DrawModelCount_Get() { return Renderer.DrawnModels; }
 int DrawPolyCount_Get() { return Renderer.DrawnPolygons; }
-
-void FillMode_Apply(int type) {
-    GfxDevice* d = Shell.device;
-    if (!d) return;
-    int fill, shade;
-    switch (type) {
-    case 1: fill = GFX_FILL_POINT, shade = GFX_SHADE_GOURAUD; break;
-    case 2: fill = GFX_FILL_WIREFRAME, shade = GFX_SHADE_GOURAUD; break;
-    case 3: fill = GFX_FILL_SOLID, shade = GFX_SHADE_FLAT; break;
-    case 4:
-    case 5: fill = GFX_FILL_SOLID, shade = GFX_SHADE_GOURAUD; break;
-    default: return;
-    }
-    Gfx_RenderStateSet(d, GFX_RS_FILLMODE, (uint32_t)fill);
-    Gfx_RenderStateSet(d, GFX_RS_SHADEMODE, (uint32_t)shade);
-}
-
-void AlphaTest_Apply(const Model3* model, int group) {
-    const MODEL3_GROUP* g = Group(model, group);
-    if (!g || !Shell.device) return;
-    if (g->alphaTest) {
-        Gfx_RenderStateSet(Shell.device, GFX_RS_ALPHATESTENABLE, 1);
-        Gfx_RenderStateSet(Shell.device, GFX_RS_ALPHAREF, (uint32_t)(g->alphaReference & 0xFF));
-    } else {
-        Gfx_RenderStateSet(Shell.device, GFX_RS_ALPHATESTENABLE, 0);
-    }
-}
-
-void AlphaTest_Reset(const Model3* model, int group) {
-    const MODEL3_GROUP* g = Group(model, group);
-    if (g && g->alphaTest && Shell.device) Gfx_RenderStateSet(Shell.device, GFX_RS_ALPHATESTENABLE, 0);
-}
 
 void World_TransformSet(float x, float y, float z, float angleA, float angleB, float angleC, float scaleX, float scaleY,
                         float scaleZ) {

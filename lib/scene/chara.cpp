@@ -5,6 +5,7 @@
 #include "lib/core/camera.h"
 #include "lib/core/library.h"
 #include "lib/model/model3.h"
+#include "lib/model/model_draw.h"
 
 // ---- internal helpers ----
 namespace {
@@ -87,6 +88,13 @@ CHARA_OBJECT* Chara_Get(int id) {
 }
 
 CHARA_RENDER* CharaRender_Get(int id) { return RenderAt(id); }
+
+bool Chara_DrawObjectGet(int id, MODEL3_DRAW_OBJECT* out) {
+    CHARA_OBJECT* obj = Chara_Get(id);
+    if (!obj) return false;
+    *out = {&obj->ownFrameFlag, &obj->ownFrame, obj->model};
+    return true;
+}
 
 int Chara_Count() { return (int)LibData.CharaList.size(); }
 

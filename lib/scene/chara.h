@@ -47,12 +47,17 @@ struct CHARA_RENDER {
     void Clear() { rotationMode = 0; }
 };
 
+struct MODEL3_DRAW_OBJECT;
+
 // ---- public functions ----
 int Chara_Create();
 void Chara_Release(int id);
 void Chara_ReleaseAll();
 CHARA_OBJECT* Chara_Get(int id);       // null for id < 0 or id >= count; released objects are returned too
 CHARA_RENDER* CharaRender_Get(int id);
+// The fields of object `id` the model drawing reads and steps; false for an id outside the table (the
+// lookup start-up installs for it).
+bool Chara_DrawObjectGet(int id, MODEL3_DRAW_OBJECT* out);
 int Chara_Count();
 int Chara_UsedCount();
 // Every field back to its default (the object's table slot is kept).

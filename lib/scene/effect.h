@@ -1,7 +1,6 @@
 // Effect data: the effect records of the library's effect pool (textures, models and keyed parts), the
 // per-part frame tables the drawers read, and the ZQE effect file (zqe_file.cpp). Playing an effect is
-// the business of effect_instance.h and particle.h. This header is included by library.h, so it leans
-// on nothing but the standard library.
+// the business of effect_instance.h and particle.h. Leans on nothing but the standard library.
 #pragma once
 #include <cstdint>
 #include <vector>

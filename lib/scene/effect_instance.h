@@ -1,7 +1,7 @@
 // Effect instances: playing copies of effects (which effect, where, at which frame, the key pair in
 // force per part), their per-update clock, key search and interpolation, and the two drawers the
-// renderer calls: the model parts placed on their character objects and the 2D image parts. Included
-// by library.h, so this header leans on nothing but the standard library.
+// renderer calls: the model parts placed on their character objects and the 2D image parts. Leans on
+// nothing but the standard library.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -11,6 +11,7 @@
 
 #include "lib/core/binary_io.h"
 #include "lib/core/image_pool.h"
+#include "lib/draw/image_draw.h"
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "lib/core/image_pool.h"
+#include "lib/draw/image_draw.h"
 #include "lib/core/library.h"
 #include "lib/core/shell.h"
 #include "lib/draw/blend.h"

@@ -1,6 +1,6 @@
 // Particles: the one list of live particles of every playing effect (emission from particle parts,
-// the per-update step and removal of the dead, the 2D drawing). Included by library.h, so this header
-// leans on nothing but the standard library.
+// the per-update step and removal of the dead, the 2D drawing). The list itself, `LibData.Particles`
+// (a PARTICLE_LIST), is declared with the library record.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -20,12 +20,6 @@ struct PARTICLE {
     int32_t effect;
     int32_t part;
     PARTICLE_VALUE groups[4];   // position, angle, scale, colour (the channel order of the keys)
-};
-
-struct PARTICLE_LIST {
-    std::vector<PARTICLE> items;
-    // Particles at the start of the update: later ones (new emissions) wait for the next update.
-    int32_t live;
 };
 
 // ---- public functions ----

@@ -322,6 +322,23 @@ bool BmpWhole(const uint8_t* d, size_t size) {
     return (int64_t)size >= (int64_t)offset + stride * h;
 }
 
+// True unless a TGA announces more pixels than its bytes can give. The decoder reads past the end as
+// zeros, so a few bytes claiming a large run-length image would be decoded at full size. A raw image
+// needs every pixel's bytes; a run-length packet gives at most 128 pixels for its header byte and one
+// pixel. Colour-mapped images also need their palette (the decoder skips "first entry" bytes before it).
+bool TgaWhole(const uint8_t* d, size_t size) {
+    if (size < 18) return false;
+    auto u16 = [&](size_t at) { return (int64_t)d[at] | (int64_t)d[at + 1] << 8; };
+    int type = d[2];
+    int64_t w = u16(12), h = u16(14), pixelBytes = (d[16] + 7) / 8;
+    if (w < 1 || h < 1 || pixelBytes < 1) return false;
+    int64_t need = 18 + d[0];
+    if (type == 1 || type == 9) need += u16(3) + u16(5) * ((d[7] + 7) / 8);
+    int64_t pixels = w * h;
+    need += type >= 9 ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+    return (int64_t)size >= need;
+}
+
 int PowerOfTwoAtLeast(int v) {
     int p = 1;
     while (p < v && p < kGfxxTextureMaxSide) p <<= 1;
@@ -343,6 +360,7 @@ bool Gfxx_ImageDecode(const uint8_t* data, size_t size, GfxxImage* image, GfxxIm
     }
     if (kind == GFXX_IFF_PPM && !PnmWhole(data, size)) return false;
     if (kind == GFXX_IFF_BMP && !BmpWhole(data, size)) return false;
+    if (kind == GFXX_IFF_TGA && !TgaWhole(data, size)) return false;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, (int)size, &w, &h, &channels)) return false;
     if (w <= 0 || h <= 0 || w > kGfxxImageMaxSide || h > kGfxxImageMaxSide || (int64_t)w * h > (int64_t)64 << 20)

@@ -9,6 +9,7 @@
 #include "lib/core/image_pool.h"
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
+#include "lib/draw/image_draw.h"
 #include "lib/draw/primitives.h"
 #include "lib/scene/map2.h"
 #include "studio/resources/resources.h"

@@ -5,6 +5,7 @@
 #include "lib/core/image_pool.h"
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
+#include "lib/draw/image_draw.h"
 #include "lib/draw/blend.h"
 #include "lib/draw/text.h"
 #include "studio/resources/resources.h"

@@ -3,6 +3,7 @@
 #include "studio/shell/tool_windows.h"
 
 #include "lib/core/shell.h"
+#include "lib/draw/render_target.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/views.h"

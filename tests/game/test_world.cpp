@@ -5,6 +5,7 @@
 #include "game/input.h"
 #include "game/world.h"
 #include "lib/core/image_pool.h"
+#include "lib/draw/image_draw.h"
 #include "lib/core/library.h"
 #include "lib/scene/chara.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/draw/image_draw.h"
 #include "platform/gfxx/image_file.h"
 #include "tests/lib/render2d_fixture.h"
 

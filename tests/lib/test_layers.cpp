@@ -1,8 +1,10 @@
 // The library's layers: lib/layers.txt lists the folders of lib/ lowest first; a file may include headers
-// of its own folder and of the folders below it, never of a folder above, never of the studio or the game.
-// The table's "known" lines name the upward includes still left; they may only shrink.
+// of its own folder and of the folders below it, never of a folder above, never of the studio or the game,
+// and the folders never include each other in a circle. There are no exceptions: a lower layer that must
+// call up takes a function start-up installs.
 // Leans on the source tree (ZQ_SOURCE, set by the tests' entry point) and std::filesystem.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,15 +21,15 @@ namespace fs = std::filesystem;
 namespace {
 
 struct LayerTable {
-    std::vector<std::string> order;                          // lowest first
-    std::set<std::pair<std::string, std::string>> known;     // (file, included header) still going up
+    std::vector<std::string> order;   // lowest first
     std::string error;
 };
 
 struct IncludeEdge {
-    std::string file, header, fromFolder, toFolder;
+    std::string file, header, fromFolder, toFolder;   // toFolder: the lib/ folder included, empty outside lib/
 };
 
+// One folder name a line; '#' starts a comment line.
 LayerTable LayerTable_Read(const fs::path& path) {
     LayerTable t;
     std::ifstream in(path);
@@ -38,46 +40,60 @@ LayerTable LayerTable_Read(const fs::path& path) {
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
-        std::string first;
-        if (!(words >> first) || first[0] == '#') continue;
-        if (first == "known") {
-            std::string file, header;
-            if (!(words >> file >> header)) {
-                t.error = "known line without a file and a header: " + line;
-                return t;
-            }
-            t.known.insert({file, header});
-        } else {
-            if (std::find(t.order.begin(), t.order.end(), first) != t.order.end()) {
-                t.error = "folder listed twice: " + first;
-                return t;
-            }
-            t.order.push_back(first);
+        std::string folder, more;
+        if (!(words >> folder) || folder[0] == '#') continue;
+        if (words >> more) {
+            t.error = "a line names more than one folder: " + line;
+            return t;
         }
+        if (std::find(t.order.begin(), t.order.end(), folder) != t.order.end()) {
+            t.error = "folder listed twice: " + folder;
+            return t;
+        }
+        t.order.push_back(folder);
     }
     return t;
 }
 
-// The quoted includes of every source file of lib/, as paths from the source root.
+// The header an include line names as a path from the source root ("" for none): project paths as
+// written, other quoted names taken from the including file's folder (so "../render/x.h" is seen too).
+std::string IncludedPath(const std::string& line, const std::string& file) {
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') return "";
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+    size_t open = line.find_first_of("\"<", at + 7);
+    if (open == std::string::npos) return "";
+    size_t close = line.find(line[open] == '"' ? '"' : '>', open + 1);
+    if (close == std::string::npos) return "";
+    std::string header = line.substr(open + 1, close - open - 1);
+    for (const char* top : {"lib/", "studio/", "game/"})
+        if (header.rfind(top, 0) == 0) return header;
+    if (line[open] != '"') return "";
+    std::string resolved = (fs::path(file).parent_path() / header).lexically_normal().generic_string();
+    for (const char* top : {"lib/", "studio/", "game/"})
+        if (resolved.rfind(top, 0) == 0) return resolved;
+    return "";
+}
+
+std::string LibFolder(const std::string& path) {
+    if (path.rfind("lib/", 0) != 0) return "";
+    size_t slash = path.find('/', 4);
+    return slash == std::string::npos ? "" : path.substr(4, slash - 4);
+}
+
+// The project includes of every source file of lib/, as paths from the source root.
 std::vector<IncludeEdge> Includes_Scan(const fs::path& root) {
     std::vector<IncludeEdge> edges;
     for (const auto& entry : fs::recursive_directory_iterator(root / "lib")) {
         std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
         std::string file = fs::relative(entry.path(), root).generic_string();
-        std::string folder = file.substr(4, file.find('/', 4) - 4);
         std::ifstream in(entry.path());
         std::string line;
         while (std::getline(in, line)) {
-            size_t at = line.find_first_not_of(" \t");
-            if (at == std::string::npos || line.compare(at, 8, "#include") != 0) continue;
-            size_t open = line.find('"', at);
-            size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-            if (close == std::string::npos) continue;
-            std::string header = line.substr(open + 1, close - open - 1);
-            std::string to;
-            if (header.rfind("lib/", 0) == 0) to = header.substr(4, header.find('/', 4) - 4);
-            edges.push_back({file, header, folder, to});
+            std::string header = IncludedPath(line, file);
+            if (!header.empty()) edges.push_back({file, header, LibFolder(file), LibFolder(header)});
         }
     }
     return edges;
@@ -109,79 +125,98 @@ std::vector<std::string> FolderCycle_Find(const std::vector<IncludeEdge>& edges)
     return cycle;
 }
 
+// Every breach of lib/layers.txt in the tree at `root`, one line each (none: the layers hold).
+std::vector<std::string> Layers_Check(const fs::path& root) {
+    std::vector<std::string> problems;
+    LayerTable table = LayerTable_Read(root / "lib" / "layers.txt");
+    if (!table.error.empty()) return {table.error};
+    auto rank = [&](const std::string& folder) {
+        return int(std::find(table.order.begin(), table.order.end(), folder) - table.order.begin());
+    };
+    const int unknown = int(table.order.size());
+    for (const auto& entry : fs::directory_iterator(root / "lib"))
+        if (entry.is_directory() && rank(entry.path().filename().string()) == unknown)
+            problems.push_back("lib/" + entry.path().filename().string() + " is not in lib/layers.txt");
+
+    std::vector<IncludeEdge> edges = Includes_Scan(root);
+    for (const auto& e : edges) {
+        if (e.header.rfind("studio/", 0) == 0) problems.push_back(e.file + " includes the studio's " + e.header);
+        if (e.header.rfind("game/", 0) == 0) problems.push_back(e.file + " includes the game's " + e.header);
+        if (e.toFolder.empty() || e.fromFolder.empty()) continue;
+        if (rank(e.toFolder) == unknown)
+            problems.push_back(e.file + " includes " + e.header + " of a folder the table lacks");
+        else if (rank(e.toFolder) > rank(e.fromFolder))
+            problems.push_back(e.file + " includes " + e.header + ", a layer above its own");
+    }
+    std::vector<std::string> cycle = FolderCycle_Find(edges);
+    if (!cycle.empty()) {
+        std::string names;
+        for (const auto& f : cycle) names += " " + f;
+        problems.push_back("folders include each other:" + names);
+    }
+    return problems;
+}
+
 fs::path SourceRoot() {
     const char* root = std::getenv("ZQ_SOURCE");
     return root ? fs::path(root) : fs::path(".");
 }
 
-}  // namespace
-
-TEST(Layers, EveryIncludeGoesDownAndTheKnownExceptionsOnlyShrink) {
-    fs::path root = SourceRoot();
-    LayerTable table = LayerTable_Read(root / "lib" / "layers.txt");
-    ASSERT_EQ(table.error, "");
-    ASSERT_FALSE(table.order.empty());
-    auto rank = [&](const std::string& folder) {
-        return int(std::find(table.order.begin(), table.order.end(), folder) - table.order.begin());
-    };
-
-    for (const auto& entry : fs::directory_iterator(root / "lib"))
-        if (entry.is_directory())
-            EXPECT_LT(rank(entry.path().filename().string()), int(table.order.size()))
-                << "lib/" << entry.path().filename().string() << " is not in lib/layers.txt";
-
-    std::vector<IncludeEdge> edges = Includes_Scan(root);
-    ASSERT_FALSE(edges.empty());
-    std::set<std::pair<std::string, std::string>> seenKnown;
-    std::vector<IncludeEdge> allowed;
-    for (const auto& e : edges) {
-        EXPECT_NE(e.header.rfind("studio/", 0), 0u) << e.file << " includes the studio's " << e.header;
-        EXPECT_NE(e.header.rfind("game/", 0), 0u) << e.file << " includes the game's " << e.header;
-        if (e.toFolder.empty()) continue;
-        EXPECT_LT(rank(e.toFolder), int(table.order.size())) << e.file << " includes " << e.header
-                                                             << " of a folder the table lacks";
-        if (rank(e.toFolder) > rank(e.fromFolder)) {
-            if (table.known.count({e.file, e.header})) {
-                seenKnown.insert({e.file, e.header});
-                continue;
-            }
-            ADD_FAILURE() << e.file << " includes " << e.header << ", a layer above its own";
-        }
-        allowed.push_back(e);
-    }
-    // A known exception that is gone leaves the table, so it cannot come back unnoticed.
-    for (const auto& k : table.known)
-        EXPECT_TRUE(seenKnown.count(k)) << "known " << k.first << " " << k.second << " no longer happens";
-
-    std::vector<std::string> cycle = FolderCycle_Find(allowed);
-    std::string names;
-    for (const auto& f : cycle) names += f + " ";
-    EXPECT_TRUE(cycle.empty()) << "folders include each other: " << names;
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const auto& l : lines) all += l + "\n";
+    return all;
 }
 
-TEST(Layers, TheCheckFindsAnUpwardIncludeAndACycle) {
-    fs::path dir = fs::temp_directory_path() / "zq_layers_check";
+}  // namespace
+
+TEST(Layers, EveryIncludeOfTheLibraryGoesDown) {
+    fs::path root = SourceRoot();
+    ASSERT_FALSE(Includes_Scan(root).empty());
+    std::vector<std::string> problems = Layers_Check(root);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+TEST(Layers, TheCheckFindsEveryKindOfBreach) {
+    fs::path dir = fs::temp_directory_path() / ("zq_layers_check_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir / "lib" / "low");
-    fs::create_directories(dir / "lib" / "high");
-    std::ofstream(dir / "lib" / "low" / "a.cpp") << "#include \"lib/high/b.h\"\n#include <vector>\n";
-    std::ofstream(dir / "lib" / "high" / "b.h") << "  #include \"lib/low/a.h\"\n";
-    std::ofstream(dir / "lib" / "layers.txt") << "# order\nlow\nhigh\nknown lib/low/a.cpp lib/high/b.h\n";
+    for (const char* folder : {"low", "high", "stray"}) fs::create_directories(dir / "lib" / folder);
+    auto write = [&](const char* path, const char* text) { std::ofstream(dir / path) << text; };
+    write("lib/layers.txt", "# order\nlow\n\nhigh\n");
+    // One upward include in each spelling a file may use, and the downward one that closes the circle.
+    write("lib/low/a.cpp", "#include \"lib/high/b.h\"\n#include <vector>\n");
+    write("lib/low/c.cpp", "  #  include \"../high/b.h\"\n#include <lib/high/d.h>\n#include \"a.h\"\n");
+    write("lib/low/e.h", "#include \"studio/shell/x.h\"\n#include \"game/y.h\"\n#include \"platform/gfx/gfx.h\"\n");
+    write("lib/high/b.h", "#include \"lib/low/a.h\"\n#include \"lib/stray/s.h\"\n");
+    write("lib/stray/s.h", "// nothing\n");
 
-    LayerTable table = LayerTable_Read(dir / "lib" / "layers.txt");
-    ASSERT_EQ(table.error, "");
-    EXPECT_EQ(table.order, (std::vector<std::string>{"low", "high"}));
-    EXPECT_EQ(table.known.size(), 1u);
+    std::vector<std::string> problems = Layers_Check(dir);
+    std::sort(problems.begin(), problems.end());
+    std::vector<std::string> expected = {
+        "folders include each other: high low",
+        "lib/high/b.h includes lib/stray/s.h of a folder the table lacks",
+        "lib/low/a.cpp includes lib/high/b.h, a layer above its own",
+        "lib/low/c.cpp includes lib/high/b.h, a layer above its own",
+        "lib/low/c.cpp includes lib/high/d.h, a layer above its own",
+        "lib/low/e.h includes the game's game/y.h",
+        "lib/low/e.h includes the studio's studio/shell/x.h",
+        "lib/stray is not in lib/layers.txt",
+    };
+    EXPECT_EQ(problems, expected) << Joined(problems);
 
-    std::vector<IncludeEdge> edges = Includes_Scan(dir);
-    ASSERT_EQ(edges.size(), 2u);
-    EXPECT_FALSE(FolderCycle_Find(edges).empty());
-    std::vector<IncludeEdge> down;
-    for (const auto& e : edges)
-        if (e.fromFolder == "high") down.push_back(e);
-    EXPECT_TRUE(FolderCycle_Find(down).empty());
+    // Once the upward includes are gone and the stray folder has its place, nothing is left to report.
+    write("lib/layers.txt", "low\nhigh\nstray\n");
+    write("lib/low/a.cpp", "#include <vector>\n");
+    write("lib/low/c.cpp", "#include \"a.h\"\n");
+    write("lib/low/e.h", "#include \"platform/gfx/gfx.h\"\n");
+    write("lib/high/b.h", "#include \"lib/low/a.h\"\n");
+    EXPECT_EQ(Joined(Layers_Check(dir)), "");
 
-    std::ofstream(dir / "lib" / "layers.txt") << "low\nlow\n";
-    EXPECT_NE(LayerTable_Read(dir / "lib" / "layers.txt").error, "");
+    // The table has no exceptions to offer, and a folder takes one place.
+    for (const char* table : {"low\nhigh\nknown lib/low/a.cpp lib/high/b.h\n", "low\nlow\nhigh\n"}) {
+        write("lib/layers.txt", table);
+        ASSERT_EQ(Layers_Check(dir).size(), 1u) << table;
+        EXPECT_NE(LayerTable_Read(dir / "lib" / "layers.txt").error, "") << table;
+    }
     fs::remove_all(dir);
 }

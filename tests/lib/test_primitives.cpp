@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lib/model/model3.h"
+#include "lib/model/model_draw.h"
 #include "lib/draw/primitives.h"
 #include "lib/draw/text.h"
 #include "platform/gfx/fixed.h"
