@@ -105,6 +105,7 @@ int MapData_Create() {
         list[(size_t)index] = set;
     }
     set->index = index;
+    set->generation = PoolGeneration_Next();
 #ifdef ZQ_GAME_BUILD
     set->inUse = 1;
 #endif
@@ -114,6 +115,17 @@ int MapData_Create() {
 MAPDATA* MapData_Get(int index) {
     if (index < 0 || index >= (int)LibData.MapDataList.size()) return nullptr;
     return LibData.MapDataList[(size_t)index];
+}
+
+POOL_HANDLE MapData_Handle(int index) {
+    const MAPDATA* set = MapData_Get(index);
+    return set ? POOL_HANDLE{index, set->generation} : kPoolHandleNone;
+}
+
+MAPDATA* MapData_Resolve(POOL_HANDLE h) {
+    if (PoolHandle_IsNone(h)) return nullptr;
+    MAPDATA* set = MapData_Get(h.index);
+    return set && set->generation == h.generation ? set : nullptr;
 }
 
 int MapData_Count() { return (int)LibData.MapDataList.size(); }

@@ -1,0 +1,140 @@
+// The effect editor driven through its commands and dialog messages: parts, the key operations and
+// their limits (16 keys, a full paste, a copy without keys, frame counts out of range), the key drag
+// along the timeline, the play button's fields, and a ZQE saved, loaded and saved again to the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "lib/core/library.h"
+#include "lib/core/paths.h"
+#include "lib/scene/effect.h"
+#include "platform/win/dialog.h"
+#include "studio/scene_edit/edit_effect.h"
+#include "studio/shell/file_menu.h"
+#include "studio/shell/modes.h"
+#include "tests/studio/studio_fixture.h"
+
+namespace {
+
+class EffectEditorTest : public StudioLibTest {
+protected:
+    void SetUp() override {
+        StudioLibTest::SetUp();
+        Mode_HooksReset();   // the editors' own hooks, not the fixture's recorders
+        Mode_Switch(21);
+        ASSERT_EQ(EditEffect_PartAdd(EFFECT_KIND_IMAGE), 0);
+        ASSERT_EQ(EditEffect_PartAdd(EFFECT_KIND_PARTICLE), 1);
+    }
+    WinHandle Keys() { return EditEffect_Window(EFFECT_DLG_KEYS).window; }
+    std::vector<int> Frames() {
+        std::vector<int> f;
+        EFFECT_PARTS* p = EditEffect_Part();
+        for (int k = 0; p && k < p->keyCount; ++k) f.push_back(p->keys[k].frame);
+        return f;
+    }
+};
+
+std::string Bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(EffectEditorTest, KeysAreCreatedInOrderMovedByTheMiddleDragAndNeverPastSixteen) {
+    ASSERT_TRUE(Win_WindowExists(Keys()));
+    Dlg_ItemTextSet(Keys(), 1392, "30");
+    Win_MessageSend(Keys(), WM_COMMAND, 1393, 0);
+    EXPECT_EQ(EditEffect_Data()->frames, 30);
+    for (int f : {29, 15}) {
+        EditEffect_FrameSet(f);
+        Win_MessageSend(Keys(), WM_COMMAND, 1409, 0);
+    }
+    EXPECT_EQ(Frames(), (std::vector<int>{0, 15, 29}));
+    // A middle drag of 60 pixels at zoom 1 moves the key 5 frames; onto another key it stays.
+    EditEffect_FrameSet(15);
+    Win_MessageSend(Keys(), WM_MBUTTONDOWN, MK_MBUTTON, 300 | (100 << 16));
+    Win_MessageSend(Keys(), WM_MOUSEMOVE, MK_MBUTTON, 300 | (100 << 16));
+    Win_MessageSend(Keys(), WM_MOUSEMOVE, MK_MBUTTON, 360 | (100 << 16));
+    EXPECT_EQ(Frames(), (std::vector<int>{0, 20, 29}));
+    EXPECT_EQ(EditEffect_Instance()->frame, 20);
+    EXPECT_FALSE(EditEffect_KeyMove(9));   // frame 29 has a key
+    EXPECT_FALSE(EditEffect_KeyMove(20));  // past the last frame
+    Win_MessageSend(Keys(), WM_MBUTTONUP, 0, 360 | (100 << 16));
+
+    // Sixteen keys at most: the 17th is refused, and a paste into a full part overwrites nothing.
+    EditEffect_KeyCopy();
+    for (int f = 1; f < 30 && Frames().size() < 16; ++f) {
+        EditEffect_FrameSet(f);
+        EditEffect_KeyCreate();
+    }
+    ASSERT_EQ(Frames().size(), 16u);
+    std::vector<int> full = Frames();
+    EFFECT_PARTS before = *EditEffect_Part();
+    EditEffect_FrameSet(28);
+    EditEffect_KeyCreate();
+    EditEffect_KeyPaste();
+    EXPECT_EQ(Frames(), full);
+    EXPECT_EQ(std::memcmp(before.keys, EditEffect_Part()->keys, sizeof before.keys), 0);
+}
+
+TEST_F(EffectEditorTest, ACopyWithoutKeysKeepsTheClipboardAndBadFieldsChangeNothing) {
+    EditEffect_FrameSet(0);
+    EditEffect_KeyCopy();
+    ASSERT_TRUE(EditEffect.clipboardFull);
+    EFFECT_KEY held = EditEffect.clipboard;
+    EditEffect_KeyDelete();
+    ASSERT_EQ(EditEffect_Part()->keyCount, 0);
+    EditEffect.clipboard.frame = 77;
+    EditEffect_KeyCopy();
+    EditEffect_KeyCut();
+    EXPECT_EQ(EditEffect.clipboard.frame, 77);
+    EditEffect.clipboard = held;
+
+    // Frame counts out of range are refused; the scroll bar ends at the last frame.
+    for (const char* count : {"0", "-5", "1000000000"}) {
+        Dlg_ItemTextSet(Keys(), 1392, count);
+        Win_MessageSend(Keys(), WM_COMMAND, 1393, 0);
+        EXPECT_EQ(EditEffect_Data()->frames, 60) << count;
+    }
+    int low = -1, high = -1;
+    Dlg_ItemSend(Keys(), 1390, SBM_GETRANGE, (WinParam)(intptr_t)&low, (WinLong)(intptr_t)&high);
+    EXPECT_EQ(high, 59);
+
+    // A play field that is no number: no play, and the button keeps its text.
+    Dlg_ItemTextSet(Keys(), 1395, "x");
+    Win_MessageSend(Keys(), WM_COMMAND, 1396, 0);
+    char text[64] = {};
+    Dlg_ItemTextGet(Keys(), 1396, text, sizeof text);
+    EXPECT_STREQ(text, "再生(A)");
+    EXPECT_EQ(Playing, 0);
+    Dlg_ItemTextSet(Keys(), 1395, "100");
+    Win_MessageSend(Keys(), WM_COMMAND, 1396, 0);
+    EXPECT_EQ(Playing, 1);
+    EXPECT_EQ(EditEffect.playEnd, 60);
+    Win_MessageSend(Keys(), WM_COMMAND, 1396, 0);
+    EXPECT_EQ(Playing, 0);
+}
+
+TEST_F(EffectEditorTest, AZqeSavedLoadsBackAndSavesToTheSameBytes) {
+    EditEffect_FrameSet(12);
+    EditEffect_KeyCreate();
+    std::string first = folder + "/a.ZQE", second = folder + "/b.ZQE";
+    Win_ScriptAnswerPush(first.c_str());
+    FileMenu_CommandRun(40088);
+    Win_ScriptAnswerPush(first.c_str());
+    FileMenu_CommandRun(40087);
+    ASSERT_TRUE(EditEffect_Data());
+    EXPECT_EQ(EditEffect_Data()->parts.size(), 2u);
+    Win_ScriptAnswerPush(second.c_str());
+    FileMenu_CommandRun(40088);
+    std::string a = Bytes(first);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, Bytes(second));
+    // The editor's effect and instance are the loaded ones; the old records are gone.
+    CurrentModelSlot = 1;
+    EXPECT_EQ(Frames(), (std::vector<int>{0, 12}));
+    EXPECT_EQ(Effect_InstanceActiveCount(), 1);
+}
+
+}  // namespace
