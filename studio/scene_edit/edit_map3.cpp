@@ -313,7 +313,7 @@ void EditMap_PlayerWalk(int chara, int subMode) {
     CHARA_OBJECT* c = Chara_Get(chara);
     if (!c || !c->inUse) return;
     float forward = 0, side = 0;
-    auto held = [](int key) { return ZQ.KeyTrigger[key] == 2 || ZQ.Key[key] == 2; };
+    auto held = [](int key) { return ZQ.KeyTrigger[key] == 2; };
     if (held(VK_UP) || held('W')) forward = 1;
     if (held(VK_DOWN) || held('S')) forward = -1;
     if (held(VK_LEFT) || held('A')) side = -1;

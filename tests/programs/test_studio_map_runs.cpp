@@ -47,6 +47,18 @@ TEST(StudioMapRun, AnEffectIsKeyedDraggedPlayedAndSavedThenAMapUsesIt) {
     // Part 1's keys: its count and frames 0, 20 (dragged from 15) and 29 follow the part's name.
     size_t name = a.find("\x83p\x81[\x83" "e\x83" "B\x83" "N\x83\x8b");   // "パーティクル" in Shift-JIS
     ASSERT_NE(name, std::string::npos);
+    auto i32 = [&](size_t at) {
+        return at + 4 <= a.size() ? (int)((uint8_t)a[at] | (uint8_t)a[at + 1] << 8 | (uint8_t)a[at + 2] << 16 |
+                                          (uint32_t)(uint8_t)a[at + 3] << 24)
+                                  : -1;
+    };
+    // After the name: kind, two empty strings, the key count, then keys of 474 bytes each.
+    size_t keys = name + 12 + 4 + 4 + 4;
+    ASSERT_EQ(i32(keys), 3);
+    const size_t kKeyBytes = 474;
+    EXPECT_EQ(i32(keys + 4), 0);
+    EXPECT_EQ(i32(keys + 4 + kKeyBytes), 20);
+    EXPECT_EQ(i32(keys + 4 + 2 * kKeyBytes), 29);
 
     // The 3D map: both models, three walls, a base with two placements, the effect, an event with rows,
     // a walk with collision on; saved, loaded and saved again.
