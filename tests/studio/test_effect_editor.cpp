@@ -3,7 +3,9 @@
 // along the timeline, the play button's fields, and a ZQE saved, loaded and saved again to the same bytes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -114,6 +116,31 @@ TEST_F(EffectEditorTest, ACopyWithoutKeysKeepsTheClipboardAndBadFieldsChangeNoth
     EXPECT_EQ(EditEffect.playEnd, 60);
     Win_MessageSend(Keys(), WM_COMMAND, 1396, 0);
     EXPECT_EQ(Playing, 0);
+}
+
+TEST_F(EffectEditorTest, ListsTakeOnlyDataFilesAndTheParticleDialogWritesTheKey) {
+    // A file outside the data folder is refused with a message; the list stays empty.
+    std::string outside = std::filesystem::temp_directory_path().string() + "/zq_effect_outside.bmp";
+    { std::ofstream(outside) << "BM"; }
+    Win_ScriptAnswerPush(outside.c_str());
+    Win_MessageSend(EditEffect_Window(EFFECT_DLG_IMAGES).window, WM_COMMAND, 56, 0);
+    EXPECT_TRUE(EditEffect_Data()->textures.empty());
+    std::remove(outside.c_str());
+
+    // The particle part's key from the particle dialog's fields.
+    WinHandle particle = EditEffect_Window(EFFECT_DLG_PARTICLE).window;
+    Dlg_ItemTextSet(particle, 89, "7");
+    Dlg_ItemTextSet(particle, 92, "-2.5");
+    Win_MessageSend(particle, WM_COMMAND, 88, 0);
+    EXPECT_EQ(EditEffect_KeyInForce()->emitInterval, 7);
+    EXPECT_EQ(EditEffect_KeyInForce()->channels[EFFECT_CH_POSITION].acceleration[1], -2.5f);
+
+    // One part always stays.
+    EditEffect_PartDelete();
+    EXPECT_EQ(EditEffect_Data()->parts.size(), 1u);
+    EditEffect_PartDelete();
+    EXPECT_EQ(EditEffect_Data()->parts.size(), 1u);
+    EXPECT_EQ(EditEffect_Data()->parts[0].kind, EFFECT_KIND_IMAGE);
 }
 
 TEST_F(EffectEditorTest, AZqeSavedLoadsBackAndSavesToTheSameBytes) {

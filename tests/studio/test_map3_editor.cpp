@@ -3,10 +3,12 @@
 // effect under the editors' feet (3D map, map data, 3D map, effect, 3D map) with no stale handle left.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
+#include "lib/model/model3.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/effect_instance.h"
@@ -31,6 +33,14 @@ protected:
         Effect_DataPartsCreate(e);
         ASSERT_TRUE(ZQE_Save(e, ZQ.DataFolder, "spark.ZQE"));
         Effect_DataRelease(index);
+    }
+    // The tool player's model, from the data set the build wrote beside the tests.
+    void PlayerModelCopy() {
+        const char* bin = std::getenv("ZQ_BIN");
+        std::string from = std::string(bin ? bin : ".") + "/Data/System/Player/Player.ZQP";
+        if (!std::filesystem::exists(from)) GTEST_SKIP() << "no " << from;
+        std::filesystem::create_directories(folder + "/Data/System/Player");
+        std::filesystem::copy_file(from, folder + "/Data/System/Player/Player.ZQP");
     }
 };
 
@@ -97,6 +107,41 @@ TEST_F(Map3EditorTest, EventsAndRowsAndAPlacementWithABadBase) {
     EditMap3_DialogCommand(MAP3_WIN_PLACE, 182, 0);
     EXPECT_EQ(m->places.size(), 2u);
     EditMap3_DialogCommand(MAP3_WIN_BASE, 180, 0);   // no base selected: nothing
+}
+
+TEST_F(Map3EditorTest, ThePlayerStopsAtAWallOnlyWithCollisionOn) {
+    PlayerModelCopy();
+    Mode_Switch(23);
+    CHARA_OBJECT* player = Chara_Get(EditMap3.playerChara);
+    ASSERT_TRUE(player && Model3_Get(player->model));
+    ViewYaw = ViewPitch = 0;
+    MAP3_DATA* m = EditMap3_Map();
+    ASSERT_TRUE(EditMap3_BoxAdd());
+    m->boxWalls[0].z = 30;   // ahead of the player: forward is +z with the view unturned
+    auto walk = [&](int collision) {
+        Chara_PositionSet(player, {0, 0, 0});
+        if (collision != Playing) EditMap3_CollisionToggle();
+        ZQ.KeyTrigger['W'] = 2;
+        for (int i = 0; i < 40; ++i) EditMap3_Update();
+        ZQ.KeyTrigger['W'] = 0;
+        return player->position.z;
+    };
+    EXPECT_GT(walk(0), 60.0f);           // 40 steps of 2 units, through the wall
+    float stopped = walk(1);
+    EXPECT_LT(stopped, 25.0f);           // the wall's near face is at z 25
+    EXPECT_GT(stopped, 10.0f);
+
+    // A collision model replaced by another: the old one is released and the hit index forgotten.
+    ASSERT_TRUE(FolderChange((folder + "/Data/System/Player").c_str()));
+    EditMap3_CollisionModelSet("Player.ZQP");
+    int first = m->mapModel;
+    ASSERT_TRUE(Model3_Get(first));
+    m->hitPolygon = 100000;
+    EditMap3_CollisionModelSet("Player.ZQP");
+    EXPECT_NE(m->mapModel, first);
+    EXPECT_TRUE(!Model3_Get(first) || Model3_Get(first)->releaseRequested);
+    EXPECT_EQ(m->hitPolygon, -1);
+    Mode_Switch(0);
 }
 
 TEST_F(Map3EditorTest, TheModeSequenceLeavesNoStaleHandle) {
