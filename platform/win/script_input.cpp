@@ -153,14 +153,15 @@ bool LineParse(const std::string& s, ScriptLine* out, std::string* error) {
             out->verb = SCRIPT_MOUSE_MOVE;
             return count(5) && number(3, &out->b) && number(4, &out->c);
         }
-        if (w.size() > 2 && (w[2] == "down" || w[2] == "up")) {
-            out->verb = w[2] == "down" ? SCRIPT_MOUSE_DOWN : SCRIPT_MOUSE_UP;
+        if (w.size() > 2 && (w[2] == "down" || w[2] == "up" || w[2] == "double")) {
+            out->verb = w[2] == "up" ? SCRIPT_MOUSE_UP : SCRIPT_MOUSE_DOWN;
+            out->clicks = w[2] == "double" ? 2 : 1;
             if (!count(6)) return false;
             out->a = ButtonNumber(w[3]);
             if (out->a < 0) { *error = "unknown button \"" + w[3] + "\""; return false; }
             return number(4, &out->b) && number(5, &out->c);
         }
-        *error = "mouse move, down or up";
+        *error = "mouse move, down, double or up";
         return false;
     }
     if (verb == "wheel") {
@@ -230,7 +231,7 @@ void Play(const ScriptLine& l) {
     case SCRIPT_KEY_DOWN: Win_SynthEvent(WSYN_KEYDOWN, l.a, 0, 0); break;
     case SCRIPT_KEY_UP: Win_SynthEvent(WSYN_KEYUP, l.a, 0, 0); break;
     case SCRIPT_MOUSE_MOVE: Win_SynthEvent(WSYN_MOUSEMOVE, 0, l.b, l.c); break;
-    case SCRIPT_MOUSE_DOWN: Win_SynthEvent(WSYN_MOUSEDOWN, l.a, l.b, l.c); break;
+    case SCRIPT_MOUSE_DOWN: Win_SynthEvent(WSYN_MOUSEDOWN, l.a, l.b, l.c, false, l.clicks); break;
     case SCRIPT_MOUSE_UP: Win_SynthEvent(WSYN_MOUSEUP, l.a, l.b, l.c); break;
     case SCRIPT_WHEEL: Win_SynthEvent(WSYN_WHEEL, l.a / 120, 0, 0); break;
     case SCRIPT_LOOK: Win_SynthEvent(WSYN_MOUSEREL, 0, l.b, l.c); break;

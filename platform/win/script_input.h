@@ -21,6 +21,7 @@ struct ScriptLine {
     int a, b, c;         // key scancode / button / x, y / delta / id, control, index, by verb
     std::string name;    // the dialog's resource name
     std::string text;    // the text, path or answer
+    int clicks = 1;      // mouse down: 2 for the second press of a double click
 };
 
 // Parses a whole script. On a malformed line: false, the line number and the reason.

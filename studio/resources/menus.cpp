@@ -53,6 +53,26 @@ const MENU_ITEM k3DPoly[] = {
 };
 MENU(MENU_3D_POLY, k3DPoly);
 
+// The motion sub-mode's menu: the shared file rows with the motion list's ZQM rows and the motion copy.
+const MENU_ITEM k3DMotion[] = {
+    {MF_POPUP, 0, "ファイル"},
+    {0, 40055, "新規作成"},
+    {0, 40023, "読み込み ( ZQP )"},
+    {0, 40090, "読み込み ( ZQM )"},
+    {MF_SEPARATOR, 0, nullptr},
+    {0, 40024, "　保存　  ( ZQP )"},
+    {0, 40091, "　保存　  ( ZQM )"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_END, 40007, "終了\tEsc"},
+    {MF_POPUP, 0, "View"},
+    {MF_END, 40076, "追加"},
+    {0, 40072, "モーションデータをコピー"},
+    {MF_GRAYED, 40089, "フリーズ"},
+    {MF_GRAYED, 40040, "効果音 一覧"},
+    {MF_END, 40067, "オプション\tO"},
+};
+MENU(MENU_3D_MOTION, k3DMotion);
+
 const MENU_ITEM k3DObj[] = {
     {MF_POPUP, 0, "ファイル"},
     {0, 40025, "読み込み ( ZQO )"},
@@ -204,7 +224,7 @@ const MENU_ITEM kWin[] = {
 };
 MENU(MENU_WIN, kWin);
 
-const MENU_RESOURCE* const kMenus[] = {&MENU_PREVIEW, &MENU_3D_POLY, &MENU_3D_OBJ, &MENU_2D_OBJ, &MENU_2D_BONE,
+const MENU_RESOURCE* const kMenus[] = {&MENU_PREVIEW, &MENU_3D_POLY, &MENU_3D_MOTION, &MENU_3D_OBJ, &MENU_2D_OBJ, &MENU_2D_BONE,
                                        &MENU_2D_MOTION, &MENU_EFFECT, &MENU_PARTICLE, &MENU_LAYOUT, &MENU_MAP2,
                                        &MENU_MAP3, &MENU_MAP_DATA, &MENU_MOVIE, &MENU_PROG, &MENU_WIN};
 }  // namespace
@@ -225,7 +245,7 @@ const MENU_RESOURCE* StudioRes_ModeMenu(int editMode, int editSubMode) {
     case 0: return &MENU_PREVIEW;
     case 3: return &MENU_LAYOUT;
     case 4: return editSubMode == 5 ? &MENU_2D_OBJ : editSubMode == 11 ? &MENU_2D_MOTION : &MENU_2D_BONE;
-    case 12: return editSubMode == 13 ? &MENU_3D_OBJ : &MENU_3D_POLY;
+    case 12: return editSubMode == 13 ? &MENU_3D_OBJ : editSubMode == 19 ? &MENU_3D_MOTION : &MENU_3D_POLY;
     case 20: return &MENU_PARTICLE;
     case 21: return &MENU_EFFECT;
     case 22: return &MENU_MAP2;

@@ -17,7 +17,10 @@
 #include "lib/model/x_file.h"
 #include "lib/model/zqp_file.h"
 #include "lib/scene/chara.h"
+#include "studio/model_edit/model3_bones.h"
 #include "studio/model_edit/model3_slots.h"
+#include "studio/shell/bone_lists.h"
+#include "studio/shell/timeline.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/undo.h"
@@ -192,5 +195,17 @@ bool FileMenu_CommandRun(int command) {
 
 void Studio_RefreshAfterChange() {
     Studio_RedrawAll();
-    if (ZQ.EditMode == 12) Undo_FillList();
+    if (ZQ.EditMode == 4) {
+        BoneList_FillZQB();
+        if (ZQ.EditSubMode == 5) TimelineRows_ResetZQA();
+        else TimelineRows_ResetZQB();
+    }
+    if (ZQ.EditMode == 12) {
+        Model3Edit_FillBoneList();
+        BoneTree_BuildZQP();
+        MotionList_FillZQP();
+        if (ZQ.EditSubMode == 13) TimelineRows_ResetZQO();
+        else TimelineRows_ResetZQP();
+        Undo_FillList();
+    }
 }

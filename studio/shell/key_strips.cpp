@@ -1,5 +1,430 @@
-// Key strips and image views: the canvases that show a track's keys and a texture. Its hooks do nothing until it is built.
-#include "studio/shell/editor_hooks.h"
+// Key strips and image views (see key_strips.h). Every picture is drawn into one canvas of our own and
+// copied into the canvas control of its window; texts are kept with the picture and drawn by the control
+// over the copy, in the interface's font. Every write is clipped to the canvas, so a row, key or texture
+// past its edge draws nothing. Leans on the timeline rows, the content records and the dialog layer.
+#include "studio/shell/key_strips.h"
 
-void KeyView_RepaintAll() {}
-void KeyView_PaintAll() {}
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "lib/model/obj3.h"
+#include "lib/scene/model2.h"
+#include "lib/scene/obj2.h"
+#include "studio/model_edit/model3_slots.h"
+#include "studio/shell/editor_hooks.h"
+#include "studio/shell/modes.h"
+#include "studio/shell/timeline.h"
+
+uint32_t* KeyViewCanvas = nullptr;
+int TimelineScale = 4;
+int KeyStripScrollX = 0, KeyStripScrollY = 0;
+int KeyStripNameWidth = 0, KeyStripTop = 90;
+int KeyStripMarkedRow = -1;
+int GroupStripTop = 0;
+int MotionKind = 0;
+int GroupStripRepaint = 0;
+int Obj2ImageRepaint = 0;
+int Obj2KeyRepaint = 0;
+int TexViewRepaint = 0;
+int Motion2DKeyRepaint = 0;
+int Obj3KeyRepaint = 0;
+int Motion3DKeyRepaint = 0;
+int EffectKeyRepaint = 0;
+
+namespace {
+struct CANVAS_TEXT {
+    int x, y;
+    uint32_t colour;   // 0x00RRGGBB
+    std::string text;
+};
+
+std::vector<uint32_t> g_canvas;
+std::vector<CANVAS_TEXT> g_texts;
+uint32_t g_textColour = 0xFFFFFF;
+
+uint32_t Rgb(int r, int g, int b) {
+    return (uint32_t)std::clamp(r, 0, 255) << 16 | (uint32_t)std::clamp(g, 0, 255) << 8 | (uint32_t)std::clamp(b, 0, 255);
+}
+
+void Put(int x, int y, uint32_t c) {
+    if (KeyViewCanvas && x >= 0 && y >= 0 && x < kKeyViewWidth && y < kKeyViewHeight)
+        KeyViewCanvas[(size_t)y * kKeyViewWidth + (size_t)x] = c;
+}
+
+// The client size of a window, 0 x 0 for none.
+void ClientSize(WinHandle w, int* width, int* height) {
+    WinRect r{};
+    *width = *height = 0;
+    if (w && Win_ClientRectGet(w, &r)) *width = r.right - r.left, *height = r.bottom - r.top;
+    *width = std::clamp(*width, 0, kKeyViewWidth);
+    *height = std::clamp(*height, 0, kKeyViewHeight);
+}
+
+// A picture starts with no texts.
+void Begin() {
+    KeyView_DibCreate();
+    g_texts.clear();
+}
+
+WinHandle KeyWindow(int mode) {
+    if (ZQ.EditMode != mode) return nullptr;
+    return Dlg_FindByResource("MOTION_KEY_DLG");
+}
+
+// ---- the bone and part strips ----
+struct STRIP {
+    const char* rowFormat;     // "%s %d:%s" with prefix, number, name; or "%s" with the name only
+    int markedGrey;            // the marked row's line: (g, g, 0)
+    bool keysFromRowZero;      // the 3D object strip keys every row; the bone strips skip node 0
+    int frame, keyIndex, length;
+    bool hasChildrenFlag;
+    bool (*expanded)(int node);
+    bool (*hasChildren)(int node);
+};
+
+void StripPaint(WinHandle window, const STRIP& s) {
+    int width, height;
+    ClientSize(window, &width, &height);
+    int top = KeyStripScrollY + 28;
+    KeyView_Fill(0, 28, kKeyStripLeft, height, 0);
+    KeyView_TextColorSet(255, 255, 255);
+    for (int i = 0; i < TimelineRowCount; ++i) {
+        const TIMELINE_ROW& r = TimelineRows[i];
+        int y = top + i * kKeyStripRowHeight;
+        const char* prefix = "　";
+        if (s.hasChildren && s.hasChildren(r.index)) prefix = s.expanded(r.index) ? "－" : "＋";
+        if (y + kKeyStripRowHeight < 28 || y > height) continue;
+        if (s.hasChildrenFlag) {
+            KeyView_Text(1 + 16 * r.depth, y + 2, s.rowFormat, prefix, r.index, r.name);
+            KeyView_Text(1 + 16 * r.depth, y + 2, "□");
+        } else {
+            KeyView_Text(1 + 16 * r.depth, y + 2, s.rowFormat, r.name);
+        }
+    }
+    KeyView_Fill(kKeyStripLeft, 28, width, height, 0);
+    for (int i = 0; i < TimelineRowCount; ++i) {
+        const TIMELINE_ROW& r = TimelineRows[i];
+        int y = top + i * kKeyStripRowHeight;
+        KeyView_Line(kKeyStripLeft, y + kKeyStripRowHeight, kKeyStripLineEnd, y + kKeyStripRowHeight, 128, 128, 128);
+        if (r.index <= 0 && !s.keysFromRowZero) continue;
+        for (int k = 0; k < std::clamp(r.keyCount, 0, kTimelineKeyMax); ++k) {
+            int x = KeyStrip_FrameX(r.keyFrame[k]);
+            if (x >= kKeyStripLeft && x < width) KeyView_Box(x + 1, y + 2, x + 7, y + 19, 0, 160, 255);
+        }
+    }
+    int sel = TimelineSelectedRow;
+    if (!Playing && sel >= 0 && sel < TimelineRowCount) {
+        int x = KeyStrip_FrameX(s.frame), y = top + sel * kKeyStripRowHeight;
+        if (x >= kKeyStripLeft && x < width) KeyView_Box(x, y, x + 8, y + kKeyStripRowHeight, 255, 255, 0);
+    }
+    KeyView_Line(kKeyStripLeft, top, kKeyStripLeft, height, 255, 255, 255);
+    if (KeyStripMarkedRow >= 0) {
+        int y = top + (KeyStripMarkedRow + 1) * kKeyStripRowHeight;
+        KeyView_Line(0, y, kKeyStripLineEnd, y, s.markedGrey, s.markedGrey, 0);
+    }
+    if (sel >= 0) {
+        int y = top + (sel + 1) * kKeyStripRowHeight;
+        KeyView_Line(0, y, kKeyStripLineEnd, y, 200, 200, 0);
+    }
+    int end = KeyStrip_FrameX(s.length);
+    if (end >= kKeyStripLeft && end < width) KeyView_Line(end, 28, end, height, 0, 255, 0);
+    if (Playing) {
+        int x = KeyStrip_FrameX(s.frame);
+        if (x >= kKeyStripLeft && x < width) KeyView_Line(x, 28, x, height, 0, 255, 255);
+    }
+    KeyView_Fill(0, 0, width, 28, 0);
+    KeyView_Line(0, 28, width, 28, 255, 255, 255);
+    for (int f = 60; f < 100000; f += 60) {
+        int x = KeyStrip_FrameX(f);
+        if (x >= width) break;
+        if (x < kKeyStripLeft) continue;
+        KeyView_Text(x - 2, 6, "%d", f);
+        KeyView_Line(x, 24, x, 28, 255, 255, 255);
+    }
+    KeyView_Text(72, 6, "Frame %d", s.frame);
+    KeyView_Text(5, 6, "Key %d", s.keyIndex);
+    KeyView_CopyToWindow(window, 0, width, height);
+}
+
+Model3* Model3Shown() {
+    Studio_CurrentUpdate();
+    return Model3Edit_Model;
+}
+
+bool Bone3DExpanded(int b) { return Model3Edit_Model && b >= 0 && b < kModel3Bones && Model3Edit_Model->bones[b].expanded == 1; }
+bool Bone3DHasChildren(int b) {
+    Model3* m = Model3Edit_Model;
+    if (!m) return false;
+    for (int i = 1; i < std::clamp(m->boneCount, 0, kModel3Bones); ++i)
+        if (m->bones[i].parent == b && i != b) return true;
+    return false;
+}
+bool Bone2DHasChildren(int b) {
+    MODEL2_DATA* m = Model2_Get(0);
+    if (!m) return false;
+    for (int i = 1; i < std::clamp<int>(m->boneCount, 0, kModel2Bones); ++i)
+        if (m->bones[i].parent == b && i != b) return true;
+    return false;
+}
+bool AlwaysExpanded(int) { return true; }
+
+int Model3Length(const Model3* m) {
+    return m->motion >= 0 && m->motion < std::min(m->motionCount, (int)m->motions.size()) ? m->motions[(size_t)m->motion].length : 0;
+}
+}  // namespace
+
+// ---- canvas and primitives ----
+void KeyView_DibCreate() {
+    if (g_canvas.empty()) g_canvas.assign((size_t)kKeyViewWidth * kKeyViewHeight, 0);
+    KeyViewCanvas = g_canvas.data();
+}
+
+void KeyView_TextColorSet(int red, int green, int blue) { g_textColour = Rgb(red, green, blue); }
+
+void KeyView_Text(int x, int y, const char* format, ...) {
+    if (!format) return;
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    g_texts.push_back({x, y, g_textColour, text});
+}
+
+void KeyView_Line(int x1, int y1, int x2, int y2, int red, int green, int blue) {
+    uint32_t c = Rgb(red, green, blue);
+    // Long lines are cut to the canvas first, so a far-off point costs nothing.
+    if (y1 == y2) {
+        if (y1 < 0 || y1 >= kKeyViewHeight) return;
+        int step = x2 >= x1 ? 1 : -1;
+        for (int x = x1; x != x2; x += step) {
+            if ((step > 0 && x >= kKeyViewWidth) || (step < 0 && x < 0)) break;
+            Put(x, y1, c);
+        }
+        return;
+    }
+    if (x1 == x2) {
+        if (x1 < 0 || x1 >= kKeyViewWidth) return;
+        int step = y2 >= y1 ? 1 : -1;
+        for (int y = y1; y != y2; y += step) {
+            if ((step > 0 && y >= kKeyViewHeight) || (step < 0 && y < 0)) break;
+            Put(x1, y, c);
+        }
+        return;
+    }
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1), sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1, e = dx + dy;
+    for (int x = x1, y = y1, n = 0; (x != x2 || y != y2) && n < 4 * (kKeyViewWidth + kKeyViewHeight); ++n) {
+        Put(x, y, c);
+        int e2 = 2 * e;
+        if (e2 >= dy) e += dy, x += sx;
+        if (e2 <= dx) e += dx, y += sy;
+    }
+}
+
+void KeyView_Box(int x1, int y1, int x2, int y2, int red, int green, int blue) {
+    KeyView_Line(x1, y1, x2, y1, red, green, blue);
+    KeyView_Line(x2, y1, x2, y2, red, green, blue);
+    KeyView_Line(x2, y2, x1, y2, red, green, blue);
+    KeyView_Line(x1, y2, x1, y1, red, green, blue);
+}
+
+void KeyView_Fill(int x1, int y1, int x2, int y2, uint32_t colour) {
+    KeyView_DibCreate();
+    x1 = std::clamp(x1, 0, kKeyViewWidth), x2 = std::clamp(x2, 0, kKeyViewWidth);
+    y1 = std::clamp(y1, 0, kKeyViewHeight), y2 = std::clamp(y2, 0, kKeyViewHeight);
+    for (int y = y1; y < y2; ++y) std::fill(KeyViewCanvas + (size_t)y * kKeyViewWidth + x1, KeyViewCanvas + (size_t)y * kKeyViewWidth + std::max(x1, x2), colour & 0xFFFFFF);
+}
+
+void KeyView_Pixel(int x, int y, uint8_t c0, uint8_t c1, uint8_t c2) {
+    // The first byte is the lowest of the pixel value (blue in 0x00RRGGBB).
+    Put(x, y, (uint32_t)c0 | (uint32_t)c1 << 8 | (uint32_t)c2 << 16);
+}
+
+uint32_t KeyView_PixelGet(int x, int y) {
+    if (!KeyViewCanvas || x < 0 || y < 0 || x >= kKeyViewWidth || y >= kKeyViewHeight) return 0;
+    return KeyViewCanvas[(size_t)y * kKeyViewWidth + (size_t)x];
+}
+
+void KeyView_CopyToWindow(WinHandle window, int x, int width, int height) {
+    if (!window || !KeyViewCanvas) return;
+    WinHandle canvas = Dlg_Item(window, kKeyViewCanvasId);
+    if (!canvas) {
+        int cw, ch;
+        ClientSize(window, &cw, &ch);
+        canvas = Dlg_ControlCreate(window, DLGC_CANVAS, kKeyViewCanvasId, "", 0, 0, std::max(cw, 1), std::max(ch, 1), 0);
+    }
+    int cw = 0, ch = 0;
+    uint8_t* pixels = canvas ? Canvas_Pixels(canvas, &cw, &ch) : nullptr;
+    if (!pixels) return;
+    for (int y = 0; y < std::min({height, ch, kKeyViewHeight}); ++y)
+        for (int sx = 0; sx < std::min(width, kKeyViewWidth); ++sx) {
+            int dx = sx + x;
+            if (dx < 0 || dx >= cw) continue;
+            uint32_t c = KeyViewCanvas[(size_t)y * kKeyViewWidth + (size_t)sx];
+            uint8_t* p = pixels + ((size_t)y * (size_t)cw + (size_t)dx) * 4;
+            p[0] = (uint8_t)(c >> 16), p[1] = (uint8_t)(c >> 8), p[2] = (uint8_t)c, p[3] = 255;
+        }
+    for (const CANVAS_TEXT& t : g_texts)
+        if (t.x < width && t.y < height) Canvas_Text(canvas, t.x + x, t.y, t.text.c_str(), 0xFF000000u | t.colour);
+    Canvas_Invalidate(canvas);
+}
+
+int KeyStrip_FrameX(int frame) { return frame * 10 / TimelineScale + KeyStripScrollX + kKeyStripLeft + 1; }
+
+// ---- dispatch ----
+void KeyView_RepaintAll() {
+    GroupStripRepaint = 1;
+    Obj2KeyRepaint = 1;
+    TexViewRepaint = 1;
+    Motion2DKeyRepaint = 1;
+    Motion3DKeyRepaint = 1;
+}
+
+void KeyView_PaintAll() {
+    Studio_CurrentUpdate();
+    KeyView_DibCreate();
+    auto run = [](int* flag, bool open, void (*painter)()) {
+        if (*flag != 1 || !open) return;
+        *flag = 0;
+        painter();
+    };
+    run(&GroupStripRepaint, Dlg_FindByResource("2D_GROUP_DLG") != nullptr, KeyView_GroupStrip2D);
+    run(&Obj2ImageRepaint, Dlg_FindByResource("2D_OBJ_IMG_DLG") != nullptr, KeyView_ObjImage2D);
+    run(&Obj2KeyRepaint, Dlg_FindByResource("2D_OBJ_KEY_DLG") != nullptr, KeyView_ObjStrip2D);
+    run(&TexViewRepaint, Dlg_FindByResource("2D_TEX_DLG") != nullptr, KeyView_TexImage2D);
+    run(&Motion2DKeyRepaint, KeyWindow(4) != nullptr, KeyView_Motion2DStrip);
+    int sub = ZQ.EditSubMode;
+    bool group3D = sub >= 0 && sub < kEditModeCount && Win_WindowExists(Studio.modeTools[sub][1].window) && ZQ.EditMode == 12;
+    run(&GroupStripRepaint, group3D, KeyView_GroupStrip3D);
+    run(&Obj3KeyRepaint, Dlg_FindByResource("OBJ_KEY_DLG") != nullptr, KeyView_ObjStrip3D);
+    run(&TexViewRepaint, Dlg_FindByResource("3D_TEX_DLG") != nullptr, KeyView_TexImage3D);
+    run(&Motion3DKeyRepaint, KeyWindow(12) != nullptr, MotionKind == 1 ? KeyView_Motion3DGroupStrip : KeyView_Motion3DStrip);
+    run(&EffectKeyRepaint, Dlg_FindByResource("60") != nullptr, KeyView_EffectStrip);
+    if (ZQ.EditMode == 25 && Dlg_FindByResource("MOVIE_KEY_DLG")) KeyView_MovieStrip();
+}
+
+// ---- painters ----
+void KeyView_Motion3DStrip() {
+    Begin();
+    Model3* m = Model3Shown();
+    WinHandle w = KeyWindow(12);
+    if (!m || !w) return;
+    int b = std::clamp(ModelEdit_SelectedBone, 0, kModel3Bones - 1);
+    STRIP s = {"%s %d:%s", 108, false, m->frame, m->bones[b].keyIndex, Model3Length(m), true, Bone3DExpanded, Bone3DHasChildren};
+    StripPaint(w, s);
+}
+
+void KeyView_Motion2DStrip() {
+    Begin();
+    MODEL2_DATA* m = Model2_Get(0);
+    WinHandle w = KeyWindow(4);
+    if (!m || !w) return;
+    int b = std::clamp(ModelEdit_SelectedBone, 0, kModel2Bones - 1);
+    int length = m->motion >= 0 && m->motion < kModel2Motions ? m->motions[m->motion].length : 0;
+    // The 2D model keeps no expanded flags of its own: every bone with children shows its children.
+    STRIP s = {"%s %d:%s", 64, false, m->frame, m->bones[b].keyIndex, length, true, AlwaysExpanded, Bone2DHasChildren};
+    StripPaint(w, s);
+}
+
+void KeyView_ObjStrip2D() {
+    Begin();
+    Obj2* o = Edit2D_Obj2Id >= 0 ? Obj2_Get(Edit2D_Obj2Id) : nullptr;
+    WinHandle w = Dlg_FindByResource("2D_OBJ_KEY_DLG");
+    if (!o || !w) return;
+    int part = std::clamp(CurrentModelSlot, 0, kObj2Parts - 1);
+    int length = o->motion >= 0 && o->motion < (int)o->motions.size() ? o->motions[(size_t)o->motion].frameCount : 0;
+    STRIP s = {"%s %d : %s", 108, true, o->frame, o->parts[part].keyIndex, length, true, AlwaysExpanded, nullptr};
+    StripPaint(w, s);
+}
+
+void KeyView_ObjStrip3D() {
+    Begin();
+    OBJ3_DATA* o = Obj3_Get(0);
+    WinHandle w = Dlg_FindByResource("OBJ_KEY_DLG");
+    if (!o || !w) return;
+    int length = o->motion >= 0 && o->motion < kObj3Motions ? o->motions[o->motion].length : 0;
+    // One row: the object's keys are shared by all its items.
+    int rows = TimelineRowCount;
+    TimelineRowCount = std::min(TimelineRowCount, 1);
+    STRIP s = {"%s", 108, true, o->frame, o->keyIndex, length, false, AlwaysExpanded, nullptr};
+    StripPaint(w, s);
+    TimelineRowCount = rows;
+}
+
+void KeyView_Motion3DGroupStrip() {
+    Begin();
+    Model3* m = Model3Shown();
+    WinHandle w = KeyWindow(12);
+    if (!m || !w) return;
+    // The groups stand in for the rows while the strip is drawn.
+    static TIMELINE_ROW saved[kTimelineRowMax];
+    int rows = TimelineRowCount, selected = TimelineSelectedRow;
+    std::copy(TimelineRows, TimelineRows + kTimelineRowMax, saved);
+    int groups = std::clamp(std::min(m->groupCount, (int)m->groups.size()), 0, kTimelineRowMax);
+    bool motion = m->motion >= 0 && m->motion < std::min(m->motionCount, (int)m->motions.size());
+    for (int g = 0; g < groups; ++g) {
+        TIMELINE_ROW& r = TimelineRows[g];
+        std::snprintf(r.name, sizeof r.name, "%2d:%s", g, m->groups[(size_t)g].name);
+        r.index = g + 1;   // every group row shows its keys
+        r.depth = 0;
+        r.keyCount = 0;
+        if (motion && g < kModel3MaxGroups) {
+            const MODEL3_GROUP_TRACK& t = m->motions[(size_t)m->motion].tracks[g];
+            r.keyCount = std::clamp(t.keyCount, 0, kModel3GroupTrackKeys);
+            for (int k = 0; k < r.keyCount; ++k) r.keyFrame[k] = t.keys[k].frame;
+        }
+    }
+    TimelineRowCount = groups;
+    TimelineSelectedRow = ModelEdit_CurrentGroup;
+    STRIP s = {"%s", 108, true, m->frame, 0, Model3Length(m), false, AlwaysExpanded, nullptr};
+    StripPaint(w, s);
+    std::copy(saved, saved + kTimelineRowMax, TimelineRows);
+    TimelineRowCount = rows, TimelineSelectedRow = selected;
+}
+
+void KeyView_GroupStrip3D() {
+    Begin();
+    Model3* m = Model3Shown();
+    int sub = ZQ.EditSubMode;
+    if (!m || sub < 0 || sub >= kEditModeCount) return;
+    WinHandle w = Studio.modeTools[sub][1].window;
+    if (!w) return;
+    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
+    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 64, 64, 64);
+    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 64, 64, 64);
+    int groups = std::min(m->groupCount, (int)m->groups.size());
+    for (int i = 0; i < 15; ++i) {
+        int g = GroupStripTop + i, y = i * 18;
+        if (g < 0 || g >= groups) continue;
+        const MODEL3_GROUP& gr = m->groups[(size_t)g];
+        if (gr.displayStyle != 0) {
+            KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
+            KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
+        }
+        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.colour.r, (int)gr.colour.g, (int)gr.colour.b));
+    }
+    WinHandle canvas = Dlg_Item(w, 1400);
+    if (!canvas) return;
+    // The group dialog's strip is its canvas 1400.
+    int cw = 0, ch = 0;
+    uint8_t* pixels = Canvas_Pixels(canvas, &cw, &ch);
+    for (int y = 0; pixels && y < std::min(ch, 270); ++y)
+        for (int x = 0; x < std::min(cw, 54); ++x) {
+            uint32_t c = KeyViewCanvas[(size_t)y * kKeyViewWidth + (size_t)x];
+            uint8_t* p = pixels + ((size_t)y * (size_t)cw + (size_t)x) * 4;
+            p[0] = (uint8_t)(c >> 16), p[1] = (uint8_t)(c >> 8), p[2] = (uint8_t)c, p[3] = 255;
+        }
+    Canvas_Invalidate(canvas);
+}
+
+// The pictures of the 2D editors, the effect and movie editors and the texture views are painted by
+// their editors' modules until they are built; their flags are kept here.
+void KeyView_GroupStrip2D() { Begin(); }
+void KeyView_ObjImage2D() { Begin(); }
+void KeyView_TexImage2D() { Begin(); }
+void KeyView_TexImage3D() { Begin(); }
+void KeyView_EffectStrip() { Begin(); }
+void KeyView_MovieStrip() { Begin(); }
