@@ -22,10 +22,11 @@
 #include "platform/win/dialog.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/file_menu.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/views.h"
 
-EDIT_EFFECT EditEffect = {kPoolHandleNone, kPoolHandleNone, 0, 0, 0, 60, 0, -1, 1.0f, 0, 0, {}, 0};
+EDIT_EFFECT EditEffect = {kPoolHandleNone, kPoolHandleNone, 0, 0, 0, 60, 0, -1, {}, 0};
 int EffectEditInstanceIndex = -1;
 
 // ---- internal helpers ----
@@ -170,7 +171,10 @@ void EditEffect_New() {
     ViewYaw = ViewPitch = 0;
     ZQ.CameraEyeSet(2, 3.9f, -15);
     ZQ.CameraTargetSet(0, 0, 0);
-    EditEffect.stripScrollX = EditEffect.stripScrollY = 0;
+    // The key strip's names end and its rows begin where the key frame dialog's timeline clicks expect.
+    KeyStripNameWidth = 150;
+    KeyStripTop = 84;
+    KeyStripScrollX = KeyStripScrollY = 0;
     EditEffect_RefreshViews();
 }
 

@@ -21,8 +21,6 @@ struct EDIT_EFFECT {
     int playStart, playEnd;
     int savedFrame;          // the frame play started at
     int lastFrame;           // the frame the scroll bar was last moved to
-    float timelineZoom;      // frames per 10 pixels of the key strip
-    int stripScrollX, stripScrollY;
     EFFECT_KEY clipboard;
     int clipboardFull;
 };

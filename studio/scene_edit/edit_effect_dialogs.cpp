@@ -15,6 +15,7 @@
 #include "studio/resources/resources.h"
 #include "studio/scene_edit/edit_effect.h"
 #include "studio/shell/editor_hooks.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/views.h"
 
 // ---- internal helpers ----
@@ -191,10 +192,9 @@ void TimelineClick(int x, int y) {
     EFFECT_DATA* e = EditEffect_Data();
     if (!e || y < kStripTop) return;
     if (x >= kStripLeft) {
-        float f = (float)(x - EditEffect.stripScrollX - kStripLeft) * EditEffect.timelineZoom / 10.0f;
-        EditEffect_FrameSet((int)f);
+        EditEffect_FrameSet((x - KeyStripScrollX - kStripLeft) * TimelineScale / 10);
     }
-    int row = (y - kStripTop - EditEffect.stripScrollY) / kRowHeight;
+    int row = (y - kStripTop - KeyStripScrollY) / kRowHeight;
     if (row >= 0 && row < (int)e->parts.size()) CurrentModelSlot = row;
     if (const EFFECT_KEY* k = EditEffect_KeyInForce()) EditEffect.imageRow = k->texture;
     EditEffect_KeyDlgEnable();
@@ -216,17 +216,16 @@ void KeyFrameMouse(unsigned message, WinLong lParam) {
             if (g_keyDrag.left && !g_keyDrag.middle && !g_keyDrag.right) {
                 TimelineClick(x, y);
             } else if (g_keyDrag.middle && !g_keyDrag.left && !g_keyDrag.right && x != px) {
-                float by = EditEffect.timelineZoom * (float)(x - px) / 12.0f;
-                int frames = (int)by;
+                int frames = TimelineScale * (x - px) / 12;
                 if (frames == 0) frames = x > px ? 1 : -1;
                 EditEffect_KeyMove(frames);
             } else if (g_keyDrag.right && !g_keyDrag.left && !g_keyDrag.middle) {
-                EditEffect.stripScrollX += 2 * (x - px);
-                EditEffect.stripScrollY += 2 * (y - py);
-                if (EditEffect.stripScrollX > 0) EditEffect.stripScrollX = 0;
-                if (EditEffect.stripScrollY > 0) EditEffect.stripScrollY = 0;
+                KeyStripScrollX += 2 * (x - px);
+                KeyStripScrollY += 2 * (y - py);
+                if (KeyStripScrollX > 0) KeyStripScrollX = 0;
+                if (KeyStripScrollY > 0) KeyStripScrollY = 0;
             }
-            KeyView_RepaintAll();
+            EffectKeyRepaint = 1;
             break;
         }
         default: return;
@@ -292,8 +291,8 @@ WinLong KeyFrameProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
             break;
         }
         case 1396: EditEffect_PlayToggle(); break;
-        case 1399: EditEffect.timelineZoom = std::fmin(EditEffect.timelineZoom * 2, 64.0f); KeyView_RepaintAll(); break;
-        case 1400: EditEffect.timelineZoom = std::fmax(EditEffect.timelineZoom / 2, 1.0f); KeyView_RepaintAll(); break;
+        case 1399: TimelineScale = TimelineScale * 2 > 64 ? 64 : TimelineScale * 2; EffectKeyRepaint = 1; break;
+        case 1400: TimelineScale = TimelineScale / 2 < 1 ? 1 : TimelineScale / 2; EffectKeyRepaint = 1; break;
         case 1403: EditEffect_FrameSet(0); break;
         case 1404: EditEffect_FrameSet(EditEffect_PrevKeyFrame(frame)); break;
         case 1405: EditEffect_FrameSet(frame - 1); break;
@@ -447,7 +446,7 @@ void EditEffect_RefreshViews() {
         EditEffect_Window(which).refresh = 1;
     EditEffect_ImageListFill();
     Studio_RedrawAll();
-    KeyView_RepaintAll();
+    EffectKeyRepaint = 1;
 }
 
 void EditEffect_KeyDlgEnable() {

@@ -28,13 +28,14 @@ int ScriptRun(const std::string& script, std::string* trace) {
 TEST(StudioMapRun, AnEffectIsKeyedDraggedPlayedAndSavedThenAMapUsesIt) {
     std::string first = TempPath("effect1.ZQE"), second = TempPath("effect2.ZQE");
     std::string inData = Bin() + "/Data/zq_map_run_" + std::to_string(getpid()) + ".ZQE";
-    // The key frame dialog's strip: part 1's row at y 509, frame f at x 151 + 10 f (zoom 1).
+    // The key frame dialog's strip: part 1's row at y 509, frame f at x 151 + 10 f / 4 (zoom 4); a middle
+    // drag of 15 pixels moves a key 5 frames.
     std::string script =
         "2 click EDIT_DLG 1105\n4 command 56\n5 command 57\n6 text 60 1392 30\n7 click 60 1393\n"
-        "8 mouse down left 301 509\n9 mouse up left 301 509\n10 click 60 1409\n"
-        "11 mouse down left 441 509\n12 mouse up left 441 509\n13 click 60 1409\n"
-        "14 mouse down left 301 509\n15 mouse up left 301 509\n"
-        "16 mouse down middle 301 509\n17 mouse move 361 509\n18 mouse up middle 361 509\n"
+        "8 mouse down left 189 509\n9 mouse up left 189 509\n10 click 60 1409\n"
+        "11 mouse down left 224 509\n12 mouse up left 224 509\n13 click 60 1409\n"
+        "14 mouse down left 189 509\n15 mouse up left 189 509\n"
+        "16 mouse down middle 189 509\n17 mouse move 204 509\n18 mouse up middle 204 509\n"
         "20 click 60 1396\n50 click 60 1396\n"
         "51 answer " + first + "\n52 command 40088\n55 answer " + first + "\n56 command 40087\n"
         "60 answer " + second + "\n61 command 40088\n62 answer " + inData + "\n63 command 40088\n64 end\n";

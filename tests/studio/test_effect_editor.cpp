@@ -12,9 +12,13 @@
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
 #include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
+#include "lib/scene/map3.h"
+#include "lib/scene/mapdata.h"
 #include "platform/win/dialog.h"
 #include "studio/scene_edit/edit_effect.h"
 #include "studio/shell/file_menu.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 #include "tests/studio/studio_fixture.h"
 
@@ -22,6 +26,16 @@ namespace {
 
 class EffectEditorTest : public StudioLibTest {
 protected:
+    // The editors' records and the shell's indices of them go with the session.
+    void TearDown() override {
+        Mode_Switch(0);
+        Effect_DataFreeAll();
+        EffectInstance_FreeAll();
+        Map3_FreeAll();
+        MapData_FreeAll();
+        EffectEditDataIndex = EditMap3Index = -1;
+        StudioLibTest::TearDown();
+    }
     void SetUp() override {
         StudioLibTest::SetUp();
         Mode_HooksReset();   // the editors' own hooks, not the fixture's recorders
@@ -53,16 +67,23 @@ TEST_F(EffectEditorTest, KeysAreCreatedInOrderMovedByTheMiddleDragAndNeverPastSi
         Win_MessageSend(Keys(), WM_COMMAND, 1409, 0);
     }
     EXPECT_EQ(Frames(), (std::vector<int>{0, 15, 29}));
-    // A middle drag of 60 pixels at zoom 1 moves the key 5 frames; onto another key it stays.
+    // A middle drag of 15 pixels at zoom 4 moves the key 5 frames; onto another key it stays.
+    TimelineScale = 4;
     EditEffect_FrameSet(15);
     Win_MessageSend(Keys(), WM_MBUTTONDOWN, MK_MBUTTON, 300 | (100 << 16));
     Win_MessageSend(Keys(), WM_MOUSEMOVE, MK_MBUTTON, 300 | (100 << 16));
-    Win_MessageSend(Keys(), WM_MOUSEMOVE, MK_MBUTTON, 360 | (100 << 16));
+    Win_MessageSend(Keys(), WM_MOUSEMOVE, MK_MBUTTON, 315 | (100 << 16));
     EXPECT_EQ(Frames(), (std::vector<int>{0, 20, 29}));
     EXPECT_EQ(EditEffect_Instance()->frame, 20);
     EXPECT_FALSE(EditEffect_KeyMove(9));   // frame 29 has a key
     EXPECT_FALSE(EditEffect_KeyMove(20));  // past the last frame
-    Win_MessageSend(Keys(), WM_MBUTTONUP, 0, 360 | (100 << 16));
+    Win_MessageSend(Keys(), WM_MBUTTONUP, 0, 315 | (100 << 16));
+    // With zoom 4 and no scroll a click at x 250 is frame 40 (past the 30 frames: the last), y 84 + 25 part 1.
+    CurrentModelSlot = 0;
+    Win_MessageSend(Keys(), WM_LBUTTONDOWN, MK_LBUTTON, 250 | (109 << 16));
+    Win_MessageSend(Keys(), WM_LBUTTONUP, 0, 250 | (109 << 16));
+    EXPECT_EQ(EditEffect_Instance()->frame, 29);
+    EXPECT_EQ(CurrentModelSlot, 1);
 
     // Sixteen keys at most: the 17th is refused, and a paste into a full part overwrites nothing.
     EditEffect_KeyCopy();

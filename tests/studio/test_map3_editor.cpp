@@ -10,6 +10,9 @@
 #include "lib/core/paths.h"
 #include "lib/model/model3.h"
 #include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
+#include "lib/scene/map3.h"
+#include "lib/scene/mapdata.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/effect_instance.h"
 #include "studio/scene_edit/edit_effect.h"
@@ -22,6 +25,16 @@ namespace {
 
 class Map3EditorTest : public StudioLibTest {
 protected:
+    // The editors' records and the shell's indices of them go with the session.
+    void TearDown() override {
+        Mode_Switch(0);
+        Effect_DataFreeAll();
+        EffectInstance_FreeAll();
+        Map3_FreeAll();
+        MapData_FreeAll();
+        EffectEditDataIndex = EditMap3Index = -1;
+        StudioLibTest::TearDown();
+    }
     void SetUp() override {
         StudioLibTest::SetUp();
         Mode_HooksReset();   // the editors' own hooks, not the fixture's recorders
