@@ -204,6 +204,19 @@ int EditEffect_PartAdd(int kind) {
         k.channels[EFFECT_CH_POSITION].acceleration[1] = -1.0f;
         if (!model) k.channels[EFFECT_CH_COLOUR].acceleration[3] = -0.5f;
         if (model) p->handle = e->models.empty() ? 0 : e->models[0].handle;
+    } else if (kind == EFFECT_KIND_OBJ2) {
+        Text_CopyUtf8(p->name, sizeof p->name, "爆発");
+        Text_CopyUtf8(p->objectFolder, sizeof p->objectFolder, "Effect\\爆発");
+        Text_CopyUtf8(p->objectFile, sizeof p->objectFile, "爆発.ZQA");
+        k.blend = 1;
+        char folder[600];
+        std::snprintf(folder, sizeof folder, "%s\\%s", ZQ.DataFolder, p->objectFolder);
+        std::string file = p->objectFile;
+        int object = Obj2_Load(folder, file.c_str());
+        e = EditEffect_Data();
+        p = Effect_PartGet(e, n);
+        p->handle = object;
+        if (Obj2* o = Obj2_Get(object)) o->visible = 0;
     } else {
         return -1;
     }
@@ -503,6 +516,7 @@ void EditEffect_Command(int command) {
         case 56: EditEffect_PartAdd(EFFECT_KIND_IMAGE); break;
         case 57: EditEffect_PartAdd(EFFECT_KIND_PARTICLE); break;
         case 58: EditEffect_PartAdd(EFFECT_KIND_MODEL); break;
+        case 59: EditEffect_PartAdd(EFFECT_KIND_OBJ2); break;
         case 40085: EditEffect_PartDelete(); break;
         case 40086: EditEffect_New(); break;
         default: break;

@@ -474,6 +474,21 @@ void EditMap3_DialogCommand(int which, int control, int code) {
                 m->mapModel = -1;
                 m->hitPolygon = -1;
                 m->mapModelFile[0] = 0;
+            } else if ((control == 213 || control == 214) && Model3_Get(control == 213 ? m->collisionModel : m->mapModel)) {
+                // The model goes over to the 3D model editor: the map forgets it, so that leaving this
+                // mode does not release the model the other editor now shows.
+                int id = control == 213 ? m->collisionModel : m->mapModel;
+                if (control == 213) {
+                    if (CHARA_OBJECT* c = Chara_Get(m->collisionChara)) c->model = -1;
+                    m->collisionModel = -1;
+                    m->collisionModelPtr = nullptr;
+                } else {
+                    m->mapModel = -1;
+                    m->hitPolygon = -1;
+                }
+                Mode_EditZQP();
+                FileMenu_Model3Install(id);
+                return;
             } else if (control == 241) {
                 EditMap3.showCollision = EditMap3.showCollision ? 0 : 1;
             } else if (control == 1328) {

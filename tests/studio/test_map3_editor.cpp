@@ -157,6 +157,21 @@ TEST_F(Map3EditorTest, ThePlayerStopsAtAWallOnlyWithCollisionOn) {
     Mode_Switch(0);
 }
 
+TEST_F(Map3EditorTest, TheBackgroundModelHandedToTheModelEditorOutlivesTheMapMode) {
+    PlayerModelCopy();
+    Mode_Switch(23);
+    ASSERT_TRUE(FolderChange((folder + "/Data/System/Player").c_str()));
+    EditMap3_BackgroundSet("Player.ZQP");
+    MAP3_DATA* m = EditMap3_Map();
+    int id = m->collisionModel;
+    ASSERT_TRUE(Model3_Get(id));
+    EXPECT_STREQ(m->extraFiles[0], "Player.ZQP");
+    EditMap3_DialogCommand(MAP3_WIN_MAIN, 213, 0);
+    EXPECT_EQ(ZQ.EditMode, 12);
+    ASSERT_TRUE(Model3_Get(id));
+    EXPECT_FALSE(Model3_Get(id)->releaseRequested);
+}
+
 TEST_F(Map3EditorTest, TheModeSequenceLeavesNoStaleHandle) {
     EffectFileWrite();
     Mode_Switch(23);
