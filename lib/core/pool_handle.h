@@ -15,3 +15,8 @@ inline constexpr POOL_HANDLE kPoolHandleNone = {-1, 0};
 // A new generation, never 0.
 uint32_t PoolGeneration_Next();
 inline bool PoolHandle_IsNone(const POOL_HANDLE& h) { return h.generation == 0 || h.index < 0; }
+// The record when it still carries the handle's generation (records name theirs `generation`).
+template <class T>
+T* PoolHandle_Check(T* record, const POOL_HANDLE& h) {
+    return record && !PoolHandle_IsNone(h) && record->generation == h.generation ? record : nullptr;
+}

@@ -74,9 +74,8 @@ POOL_HANDLE Effect_DataHandle(int index) {
 }
 
 EFFECT_DATA* Effect_DataResolve(POOL_HANDLE h) {
-    if (PoolHandle_IsNone(h)) return nullptr;
-    EFFECT_DATA* e = Effect_DataGet(h.index);
-    return e && e->inUse && e->generation == h.generation ? e : nullptr;
+    EFFECT_DATA* e = PoolHandle_Check(Effect_DataGet(h.index), h);
+    return e && e->inUse ? e : nullptr;
 }
 
 int Effect_DataCount() { return (int)LibData.EffectData.size(); }

@@ -348,11 +348,7 @@ POOL_HANDLE Map3_Handle(int index) {
     return m ? POOL_HANDLE{index, m->generation} : kPoolHandleNone;
 }
 
-MAP3_DATA* Map3_Resolve(POOL_HANDLE h) {
-    if (PoolHandle_IsNone(h)) return nullptr;
-    MAP3_DATA* m = Map3_Get(h.index);
-    return m && m->generation == h.generation ? m : nullptr;
-}
+MAP3_DATA* Map3_Resolve(POOL_HANDLE h) { return PoolHandle_Check(Map3_Get(h.index), h); }
 
 EFFECT_DATA* Map3_EffectData(const MAP3_EFFECT* e) {
     return e ? Effect_DataResolve(POOL_HANDLE{e->effect, e->effectGeneration}) : nullptr;

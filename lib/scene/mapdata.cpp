@@ -122,11 +122,7 @@ POOL_HANDLE MapData_Handle(int index) {
     return set ? POOL_HANDLE{index, set->generation} : kPoolHandleNone;
 }
 
-MAPDATA* MapData_Resolve(POOL_HANDLE h) {
-    if (PoolHandle_IsNone(h)) return nullptr;
-    MAPDATA* set = MapData_Get(h.index);
-    return set && set->generation == h.generation ? set : nullptr;
-}
+MAPDATA* MapData_Resolve(POOL_HANDLE h) { return PoolHandle_Check(MapData_Get(h.index), h); }
 
 int MapData_Count() { return (int)LibData.MapDataList.size(); }
 

@@ -129,15 +129,27 @@ bool Edit_DataRelativeFolder(char* out, int size) {
     std::error_code ec;
     fs::path data = fs::weakly_canonical(fs::path(ZQ.DataFolder), ec);
     fs::path here = fs::weakly_canonical(fs::current_path(ec), ec);
-    if (ec) return false;
+    if (ec) {
+        ZQ.MessageShow(kEditMsgOutsideData);
+        return false;
+    }
     fs::path rel = here.lexically_relative(data);
     std::string r = rel.generic_string();
-    if (rel.empty() || r == ".." || r.rfind("../", 0) == 0) return false;
+    if (rel.empty() || r == ".." || r.rfind("../", 0) == 0) {
+        ZQ.MessageShow(kEditMsgOutsideData);
+        return false;
+    }
     if (r == ".") r.clear();
     for (char& c : r)
         if (c == '/') c = '\\';   // stored as the files keep their folders
     Text_CopyUtf8(out, size, r.c_str());
     return true;
+}
+
+void Edit_ScreenSizeGet(int* width, int* height) {
+    Win_ScreenSizeGet(width, height);
+    if (WindowWidthGet() > 0 && WindowWidthGet() < *width) *width = WindowWidthGet();
+    if (WindowHeightGet() > 0 && WindowHeightGet() < *height) *height = WindowHeightGet();
 }
 
 void EditEffect_Install(int index) {

@@ -66,5 +66,8 @@ void EditEffect_DialogsClose();
 // The key frame dialog's scroll bar follows the instance's frame.
 void EditEffect_ScrollSync();
 
-// The current folder relative to the data folder, into `out`; false when it lies outside it.
+// The current folder relative to the data folder, into `out`; false (with the message that says so)
+// when it lies outside it.
 bool Edit_DataRelativeFolder(char* out, int size);
+// The screen, or the main window where that is smaller: tool windows are placed inside it.
+void Edit_ScreenSizeGet(int* width, int* height);

@@ -131,9 +131,7 @@ void ListAdd(bool images) {
     if (name && name[0]) {
         std::string file = name;
         char relative[256];
-        if (!Edit_DataRelativeFolder(relative, sizeof relative)) {
-            ZQ.MessageShow(kEditMsgOutsideData);
-        } else {
+        if (Edit_DataRelativeFolder(relative, sizeof relative)) {
             EFFECT_RESOURCE res = {};
             Text_CopyUtf8(res.folder, sizeof res.folder, relative);
             Text_CopyUtf8(res.file, sizeof res.file, file.c_str());
@@ -401,9 +399,7 @@ void EditEffect_ModelListFill() { ListFill(false); }
 
 void EditEffect_DialogsOpen() {
     int sw = 0, sh = 0;
-    Win_ScreenSizeGet(&sw, &sh);
-    if (WindowWidthGet() > 0 && WindowWidthGet() < sw) sw = WindowWidthGet();
-    if (WindowHeightGet() > 0 && WindowHeightGet() < sh) sh = WindowHeightGet();
+    Edit_ScreenSizeGet(&sw, &sh);
     const int rects[6][4] = {{sw - 250, 32, 180, 281}, {sw - 200, 320, 180, 281}, {0, sh - 342, 1024, 323},
                              {0, 318, 155, 296},       {150, 345, 155, 361},      {sw - 450, 620, 440, 281}};
     for (const DIALOG_PLACE& p : kDialogs) {

@@ -66,17 +66,6 @@ void MapObjectsRelease(MAP3_DATA* m) {
     for (MAP3_EFFECT& e : m->effects) Map3_EffectStop(&e);
 }
 
-int FirstFreeBox(const MAP3_DATA* m) {
-    for (int i = 0; i < kMap3WallMax; ++i)
-        if (!m->boxWalls[i].used) return i;
-    return -1;
-}
-int FirstFreeCircle(const MAP3_DATA* m) {
-    for (int i = 0; i < kMap3WallMax; ++i)
-        if (!m->circleWalls[i].used) return i;
-    return -1;
-}
-
 template <class W>
 void Compact(W* walls, int32_t* count) {
     *count = 0;
@@ -128,42 +117,38 @@ void EditMap3_New() {
     EditMap3_RefreshViews();
 }
 
-bool EditMap3_BoxAdd() {
-    MAP3_DATA* m = EditMap3_Map();
-    if (!m) return false;
-    int i = FirstFreeBox(m);
-    if (i < 0) {
-        ZQ.MessageShow(kMap3MsgBoxFull);
+namespace {
+
+// A new wall in the first free slot, where the tool player stands; the message when every slot is used.
+template <class W>
+bool WallAdd(W* walls, int32_t* count, int* selection, void (*init)(W*), const char* fullMessage) {
+    int i = 0;
+    while (i < kMap3WallMax && walls[i].used) ++i;
+    if (i == kMap3WallMax) {
+        ZQ.MessageShow(fullMessage);
         return false;
     }
-    Map3_WallBoxInit(&m->boxWalls[i]);
+    init(&walls[i]);
     Vec3 at = EditMap3_ReferencePosition();
-    m->boxWalls[i].used = 1;
-    m->boxWalls[i].x = at.x;
-    m->boxWalls[i].y = at.y;
-    m->boxWalls[i].z = at.z;
-    EditMap3.box = i;
-    ++m->boxCount;
+    walls[i].used = 1;
+    walls[i].x = at.x;
+    walls[i].y = at.y;
+    walls[i].z = at.z;
+    *selection = i;
+    ++*count;
     return true;
+}
+
+}  // namespace
+
+bool EditMap3_BoxAdd() {
+    MAP3_DATA* m = EditMap3_Map();
+    return m && WallAdd(m->boxWalls, &m->boxCount, &EditMap3.box, Map3_WallBoxInit, kMap3MsgBoxFull);
 }
 
 bool EditMap3_CircleAdd() {
     MAP3_DATA* m = EditMap3_Map();
-    if (!m) return false;
-    int i = FirstFreeCircle(m);
-    if (i < 0) {
-        ZQ.MessageShow(kMap3MsgCircleFull);
-        return false;
-    }
-    Map3_WallCircleInit(&m->circleWalls[i]);
-    Vec3 at = EditMap3_ReferencePosition();
-    m->circleWalls[i].used = 1;
-    m->circleWalls[i].x = at.x;
-    m->circleWalls[i].y = at.y;
-    m->circleWalls[i].z = at.z;
-    EditMap3.circle = i;
-    ++m->circleCount;
-    return true;
+    return m && WallAdd(m->circleWalls, &m->circleCount, &EditMap3.circle, Map3_WallCircleInit, kMap3MsgCircleFull);
 }
 
 void EditMap3_BoxCompact() {
@@ -177,10 +162,7 @@ bool EditMap3_BaseAdd(const char* file) {
     MAP3_DATA* m = EditMap3_Map();
     if (!m || !file || !file[0]) return false;
     char relative[256];
-    if (!Edit_DataRelativeFolder(relative, sizeof relative)) {
-        ZQ.MessageShow(kEditMsgOutsideData);
-        return false;
-    }
+    if (!Edit_DataRelativeFolder(relative, sizeof relative)) return false;
     MAP3_BASE b;
     Map3_BaseInit(&b);
     Text_CopyUtf8(b.folder, sizeof b.folder, relative);
@@ -223,10 +205,7 @@ bool EditMap3_EffectAdd(const char* file) {
     MAP3_DATA* m = EditMap3_Map();
     if (!m || !file || !file[0]) return false;
     char relative[256];
-    if (!Edit_DataRelativeFolder(relative, sizeof relative)) {
-        ZQ.MessageShow(kEditMsgOutsideData);
-        return false;
-    }
+    if (!Edit_DataRelativeFolder(relative, sizeof relative)) return false;
     MAP3_EFFECT e;
     Map3_EffectInit(&e);
     Text_CopyUtf8(e.folder, sizeof e.folder, relative);

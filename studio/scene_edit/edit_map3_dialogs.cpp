@@ -12,6 +12,7 @@
 #include "platform/text/text.h"
 #include "platform/win/dialog.h"
 #include "studio/resources/resources.h"
+#include "studio/scene_edit/edit_effect.h"
 #include "studio/scene_edit/edit_map3.h"
 #include "studio/shell/file_menu.h"
 #include "studio/shell/modes.h"
@@ -83,6 +84,19 @@ void RowStore(WinHandle d, int id, std::vector<MAP3_ROW>* rows, int row) {
     char text[kMap3TextMax * 3];
     Dlg_ItemTextGet(d, id, text, sizeof text);
     Text_CopyUtf8((*rows)[(size_t)row].text, kMap3TextMax, text);
+}
+
+// A copy of the selected wall in the first free slot, selected; nothing when every slot is used.
+template <class W>
+void WallCopy(W* walls, int32_t* count, int* selection) {
+    if (!walls[*selection].used) return;
+    for (int i = 0; i < kMap3WallMax; ++i)
+        if (!walls[i].used) {
+            walls[i] = walls[*selection];
+            *selection = i;
+            ++*count;
+            return;
+        }
 }
 
 int ListSelection(WinHandle d, int id) { return d ? (int)Dlg_ItemSend(d, id, LB_GETCURSEL, 0, 0) : -1; }
@@ -512,24 +526,8 @@ void EditMap3_DialogCommand(int which, int control, int code) {
             if (control == add) {
                 circle ? EditMap3_CircleAdd() : EditMap3_BoxAdd();
             } else if (control == copy && sel >= 0 && sel < kMap3WallMax) {
-                int from = sel;
-                if (circle && m->circleWalls[from].used) {
-                    for (int i = 0; i < kMap3WallMax; ++i)
-                        if (!m->circleWalls[i].used) {
-                            m->circleWalls[i] = m->circleWalls[from];
-                            sel = i;
-                            ++m->circleCount;
-                            break;
-                        }
-                } else if (!circle && m->boxWalls[from].used) {
-                    for (int i = 0; i < kMap3WallMax; ++i)
-                        if (!m->boxWalls[i].used) {
-                            m->boxWalls[i] = m->boxWalls[from];
-                            sel = i;
-                            ++m->boxCount;
-                            break;
-                        }
-                }
+                if (circle) WallCopy(m->circleWalls, &m->circleCount, &sel);
+                else WallCopy(m->boxWalls, &m->boxCount, &sel);
             } else if (control == del && sel >= 0 && sel < kMap3WallMax) {
                 if (circle) {
                     m->circleWalls[sel].used = 0;
@@ -580,9 +578,7 @@ void EditMap3_SubModeSet(int subMode) {
 
 void EditMap3_SubModeOpen() {
     int sw = 0, sh = 0;
-    Win_ScreenSizeGet(&sw, &sh);
-    if (WindowWidthGet() > 0 && WindowWidthGet() < sw) sw = WindowWidthGet();
-    if (WindowHeightGet() > 0 && WindowHeightGet() < sh) sh = WindowHeightGet();
+    Edit_ScreenSizeGet(&sw, &sh);
     for (const SUB_DIALOG& s : kSubDialogs) {
         bool mine = (EditMap3.subMode == MAP3_SUB_RANGE && s.window == MAP3_WIN_RANGE) ||
                     (EditMap3.subMode == MAP3_SUB_BOX && s.window == MAP3_WIN_BOX) ||

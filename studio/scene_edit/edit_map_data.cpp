@@ -114,10 +114,7 @@ bool EditMapData_EntryAdd(const char* file) {
     MAPDATA* set = EditMapData_Set();
     if (!set || !file || !file[0]) return false;
     char relative[256];
-    if (!Edit_DataRelativeFolder(relative, sizeof relative)) {
-        ZQ.MessageShow(kEditMsgOutsideData);
-        return false;
-    }
+    if (!Edit_DataRelativeFolder(relative, sizeof relative)) return false;
     MAPDATA_ENTRY e;
     MapData_EntryInit(&e);
     Text_CopyUtf8(e.folder, sizeof e.folder, relative);
@@ -153,9 +150,7 @@ void EditMapData_Enter() {
     Mode_MenuSet(StudioRes_Menu("MENU_MAP_DATA"));
     if (CHARA_OBJECT* c = Chara_Get(Studio_CurrentObjectIndex())) Chara_PositionSet(c, {0, 0, 0});
     int sw = 0, sh = 0;
-    Win_ScreenSizeGet(&sw, &sh);
-    if (WindowWidthGet() > 0 && WindowWidthGet() < sw) sw = WindowWidthGet();
-    if (WindowHeightGet() > 0 && WindowHeightGet() < sh) sh = WindowHeightGet();
+    Edit_ScreenSizeGet(&sw, &sh);
     ListWindow().x = sw - 158;
     ListWindow().y = 46;
     if (WinHandle w = ToolWindow_Open(&ListWindow(), StudioRes_Dialog("MAP_DATA_MAP_LIST_DLG"), MapListProc, true))
