@@ -215,7 +215,8 @@ int EditEffect_PartAdd(int kind) {
         k.channels[EFFECT_CH_POSITION].velocityRandom[0] = 5.0f;
         k.channels[EFFECT_CH_POSITION].acceleration[1] = -1.0f;
         if (!model) k.channels[EFFECT_CH_COLOUR].acceleration[3] = -0.5f;
-        if (model) p->handle = e->models.empty() ? 0 : e->models[0].handle;
+        // Without a model in the list the part shows none (model id 0 would be some other editor's model).
+        if (model) p->handle = e->models.empty() ? -1 : e->models[0].handle;
     } else if (kind == EFFECT_KIND_OBJ2) {
         Text_CopyUtf8(p->name, sizeof p->name, "爆発");
         Text_CopyUtf8(p->objectFolder, sizeof p->objectFolder, "Effect\\爆発");
@@ -256,7 +257,11 @@ void EditEffect_PartDelete() {
     EFFECT_INSTANCE* inst = EditEffect_Instance();
     if (!e || !inst || inst->parts.size() < 2 || !Effect_PartGet(e, CurrentModelSlot)) return;
     size_t n = (size_t)CurrentModelSlot;
-    Chara_Release(inst->parts[n].chara);
+    // The part's object goes, not the effect's model it showed (other parts may show it too).
+    if (CHARA_OBJECT* c = Chara_Get(inst->parts[n].chara)) {
+        c->model = -1;
+        Chara_Release(inst->parts[n].chara);
+    }
     Effect_PartDelete(e, CurrentModelSlot);
     inst->parts.erase(inst->parts.begin() + (long)n);
     if (CurrentModelSlot > 0) --CurrentModelSlot;

@@ -11,6 +11,7 @@
 
 #include "lib/core/library.h"
 #include "lib/core/paths.h"
+#include "lib/scene/chara.h"
 #include "lib/scene/effect.h"
 #include "lib/scene/effect_instance.h"
 #include "lib/scene/map3.h"
@@ -155,6 +156,16 @@ TEST_F(EffectEditorTest, ListsTakeOnlyDataFilesAndTheParticleDialogWritesTheKey)
     Win_MessageSend(particle, WM_COMMAND, 88, 0);
     EXPECT_EQ(EditEffect_KeyInForce()->emitInterval, 7);
     EXPECT_EQ(EditEffect_KeyInForce()->channels[EFFECT_CH_POSITION].acceleration[1], -2.5f);
+
+    // A 3D model part with an empty model list shows no model, and takes only its own object when deleted.
+    int n = EditEffect_PartAdd(EFFECT_KIND_MODEL);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(EditEffect_Data()->parts[2].handle, -1);
+    int chara = EditEffect_Instance()->parts[2].chara;
+    EXPECT_TRUE(Chara_Get(chara) && Chara_Get(chara)->inUse);
+    EditEffect_PartDelete();
+    EXPECT_FALSE(Chara_Get(chara)->inUse);
+    EXPECT_EQ(CurrentModelSlot, 1);
 
     // One part always stays.
     EditEffect_PartDelete();
