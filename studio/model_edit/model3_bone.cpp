@@ -104,7 +104,7 @@ int Edit3D_NearestBone(const Model3* m, const EDIT_VIEW* view, int x, int y) {
     float best = 99999.9f;
     int found = -1;
     for (int b = 0; b < BoneCount(m); ++b) {
-        int sx, sy;
+        int sx = 0, sy = 0;
         if (!Edit3D_OrthoMap(view, rest[b], &sx, &sy)) return -1;
         float d = (float)(std::abs(sx - x) + std::abs(sy - y));
         if (d <= best) best = d, found = b;
@@ -118,17 +118,40 @@ void Edit3D_BonesOverlay(const Model3* m, const EDIT_VIEW* view) {
     Model3_BoneRestPositions(m, rest);
     int n = BoneCount(m);
     for (int b = 0; b < n; ++b) {
-        int x, y;
+        int x = 0, y = 0;
         Edit3D_OrthoMap(view, rest[b], &x, &y);
         int c = b == ModelEdit_SelectedBone ? 255 : 180;
         Line2D_Draw((float)x - 5, (float)y - 5, (float)x + 5, (float)y + 5, c, c, 0, 255);
         Line2D_Draw((float)x + 5, (float)y - 5, (float)x - 5, (float)y + 5, c, c, 0, 255);
         int p = m->bones[b].parent;
         if (p > 0 && p < b) {
-            int px, py;
+            int px = 0, py = 0;
             Edit3D_OrthoMap(view, rest[p], &px, &py);
             Line2D_Draw((float)x, (float)y, (float)px, (float)py, 125, 125, 0, 255);
         }
+    }
+}
+
+void Edit3D_EdgeDraw(int x0, int y0, int x1, int y1) {
+    if (x0 == x1 && y0 == y1) Point2D_Draw((float)x0, (float)y0, 160, 160, 160, 255);
+    else Line2D_Draw((float)x0, (float)y0, (float)x1, (float)y1, 160, 160, 160, 255);
+}
+
+void Edit3D_BoneSelect(int bone) {
+    if (bone < 0 || bone == ModelEdit_SelectedBone) return;
+    BoneListLastSelection = ModelEdit_SelectedBone;
+    ModelEdit_SelectedBone = bone;
+    Model3Edit_BoneListRefresh();
+    Studio_RedrawAll();
+}
+
+bool Edit3D_ArrowStep(int key) {
+    switch (key) {
+    case VK_LEFT: Model3Edit_ViewStep(0); return true;
+    case VK_RIGHT: Model3Edit_ViewStep(1); return true;
+    case VK_UP: Model3Edit_ViewStep(2); return true;
+    case VK_DOWN: Model3Edit_ViewStep(3); return true;
+    default: return false;
     }
 }
 
@@ -309,7 +332,7 @@ WinLong BoneListDlgProc_3D(WinHandle dialog, unsigned message, WinParam wParam, 
             if (Dlg_ItemFloatGet(dialog, 1108 + k, &v) && std::isfinite(v)) p[k] = v;
         }
         Dlg_ItemTextGet(dialog, 1140, text, 256);
-        std::snprintf(m->bones[b].name, sizeof m->bones[b].name, "%s", text);
+        std::snprintf(m->bones[b].name, sizeof m->bones[b].name, "%.255s", text);
         if (BoneParentCombo) {
             int choice = (int)Win_MessageSend(BoneParentCombo, CB_GETCURSEL, 0, 0);
             // No line chosen keeps the parent; a line past the bones means the root.
@@ -410,12 +433,7 @@ void Edit3D_Bone_Frame() {
     m->displayMode = 3;
     Draw3D_Set(1);
     if (!ZQ.MouseRight || ZQ.MouseLeft || ZQ.MouseMiddle || ZQ.Key['Z']) return;
-    int b = Edit3D_NearestBone(m, CurrentView, EditMouseX, EditMouseY);
-    if (b < 0 || b == ModelEdit_SelectedBone) return;
-    BoneListLastSelection = ModelEdit_SelectedBone;
-    ModelEdit_SelectedBone = b;
-    Model3Edit_BoneListRefresh();
-    Studio_RedrawAll();
+    Edit3D_BoneSelect(Edit3D_NearestBone(m, CurrentView, EditMouseX, EditMouseY));
 }
 
 void Edit3D_Bone_Draw() {
@@ -424,35 +442,19 @@ void Edit3D_Bone_Draw() {
     View_GridDraw(view);
     if (!m || !view) return;
     if (view->viewType >= 1 && view->viewType <= 3) {
-        int pc = std::min(m->polygonCount, (int)m->polygons.size());
-        int vc = std::min(m->vertexCount, (int)m->positions.size());
-        for (int p = 0; p < pc; ++p) {
-            const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
-            int n = std::min<int>(poly.cornerCount, 4);
-            for (int c = 0; c < n; ++c) {
-                int a = poly.corners[c].vertex, z = poly.corners[(c + 1) % n].vertex;
-                if (a < 0 || a >= vc || z < 0 || z >= vc) continue;
-                int x0, y0, x1, y1;
-                Edit3D_OrthoMap(view, m->positions[(size_t)a], &x0, &y0);
-                Edit3D_OrthoMap(view, m->positions[(size_t)z], &x1, &y1);
-                if (x0 == x1 && y0 == y1) Point2D_Draw((float)x0, (float)y0, 160, 160, 160, 255);
-                else Line2D_Draw((float)x0, (float)y0, (float)x1, (float)y1, 160, 160, 160, 255);
-            }
-        }
+        Edit3D_ForEachEdge(m, false, [&](int, int, int a, int z) {
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            Edit3D_OrthoMap(view, m->positions[(size_t)a], &x0, &y0);
+            Edit3D_OrthoMap(view, m->positions[(size_t)z], &x1, &y1);
+            Edit3D_EdgeDraw(x0, y0, x1, y1);
+        });
         Edit3D_BonesOverlay(m, view);
     }
     if (view->viewType == 0) Edit3D_PerspectiveMarkers();
 }
 
 void Edit3D_Bone_KeyUp(int key) {
-    switch (key) {
-    case VK_LEFT: Model3Edit_ViewStep(0); break;
-    case VK_RIGHT: Model3Edit_ViewStep(1); break;
-    case VK_UP: Model3Edit_ViewStep(2); break;
-    case VK_DOWN: Model3Edit_ViewStep(3); break;
-    case 'A': Edit3D_AddBone(); break;
-    default: break;
-    }
+    if (!Edit3D_ArrowStep(key) && key == 'A') Edit3D_AddBone();
 }
 
 void Edit3D_Bone_LButtonDown() { g_prevX = EditMouseX, g_prevY = EditMouseY; }

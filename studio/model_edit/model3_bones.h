@@ -31,6 +31,31 @@ bool Edit3D_OrthoMap(const EDIT_VIEW* view, const Vec3& p, int* x, int* y);
 // The bone (0..count-1) whose rest position in `view` is nearest to (x, y) by |dx| + |dy| (a later bone
 // wins a tie), -1 for a perspective view or no bones.
 int Edit3D_NearestBone(const Model3* model, const EDIT_VIEW* view, int x, int y);
+// Each edge of the model's polygons between two vertices that exist: fn(polygon, corner, from, to);
+// `visibleOnly` skips the polygons of hidden groups.
+template <typename Fn>
+void Edit3D_ForEachEdge(const Model3* m, bool visibleOnly, Fn fn) {
+    int pc = m->polygonCount < (int)m->polygons.size() ? m->polygonCount : (int)m->polygons.size();
+    int vc = m->vertexCount < (int)m->positions.size() ? m->vertexCount : (int)m->positions.size();
+    for (int p = 0; p < pc; ++p) {
+        const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
+        if (visibleOnly && (poly.group < 0 || poly.group >= m->groupCount || poly.group >= (int)m->groups.size() ||
+                            m->groups[(size_t)poly.group].displayStyle == 0))
+            continue;
+        int n = poly.cornerCount < 4 ? poly.cornerCount : 4;
+        for (int c = 0; c < n; ++c) {
+            int a = poly.corners[c].vertex, z = poly.corners[(c + 1) % n].vertex;
+            if (a >= 0 && a < vc && z >= 0 && z < vc) fn(p, c, a, z);
+        }
+    }
+}
+// A grey wire edge between two mapped points, a point when they fall on one pixel.
+void Edit3D_EdgeDraw(int x0, int y0, int x1, int y1);
+// Makes `bone` the selected bone when it is another one, remembering the previous for the bone list.
+void Edit3D_BoneSelect(int bone);
+// The arrow keys step the focused view; false for other keys.
+bool Edit3D_ArrowStep(int key);
+
 // The crosses and parent lines of every bone in an orthographic view (rest positions).
 void Edit3D_BonesOverlay(const Model3* model, const EDIT_VIEW* view);
 // One bone's 3D cross (animated in the motion sub-mode); `axis` 0..2 yellow on the selected bone.

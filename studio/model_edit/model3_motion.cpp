@@ -165,6 +165,16 @@ MODEL3_KEY* CurrentKey(Model3* m, int bone) {
     return k >= 0 ? &list->keys[(size_t)k] : nullptr;
 }
 
+// The last key at or before the current frame (the run-time key), null without keys.
+MODEL3_KEY* RuntimeKey(Model3* m, int bone) {
+    MODEL3_KEY_LIST* list = Keys(m, bone);
+    if (!list || list->keyCount <= 0) return nullptr;
+    int at = 0;
+    for (int k = 0; k < list->keyCount; ++k)
+        if (list->keys[(size_t)k].frame <= m->frame) at = k;
+    return &list->keys[(size_t)at];
+}
+
 void Refresh() {
     Motion3DWindow.refresh = 1;
     Motion3DKeyRepaint = 1;
@@ -172,12 +182,13 @@ void Refresh() {
     Studio_RedrawAll();
 }
 
-void RotateKey(Model3* m, int bone, const Quat& q) {
-    if (MODEL3_KEY* k = CurrentKey(m, bone)) {
-        Quaternion_Multiply(&k->rotation, &q);
-        Quaternion_Normalize(&k->rotation);
-    }
+void KeyTurn(MODEL3_KEY* k, const Quat& q) {
+    if (!k) return;
+    Quaternion_Multiply(&k->rotation, &q);
+    Quaternion_Normalize(&k->rotation);
 }
+
+void RotateKey(Model3* m, int bone, const Quat& q) { KeyTurn(CurrentKey(m, bone), q); }
 
 Quat AxisTurn(int axis, float degrees) {
     Mat4 r;
@@ -680,7 +691,7 @@ void Model3Edit_Motion_KeyTiming(int offset) {
 void Model3Edit_Motion_RotationReset() {
     Model3* m = Model();
     if (!m || Playing) return;
-    if (MODEL3_KEY* k = CurrentKey(m, ModelEdit_SelectedBone)) k->rotation = {0, 0, 0, 1};
+    if (MODEL3_KEY* k = RuntimeKey(m, ModelEdit_SelectedBone)) k->rotation = {0, 0, 0, 1};
     if (MotionChildrenFollow)
         for (int c : Descendants(m, ModelEdit_SelectedBone))
             if (BoneKeyCreate(m, c)) CurrentKey(m, c)->rotation = {0, 0, 0, 1};
@@ -697,7 +708,7 @@ void Model3Edit_Motion_Turn(int button) {
     // The X row turns about Y, the Y row about X; the Z row's "<" turns forward.
     int axis = i < 2 ? 1 : i < 4 ? 0 : 2;
     float degrees = i < 4 ? (i % 2 == 0 ? -8.0f : 8.0f) : (i == 4 ? 8.0f : -8.0f);
-    RotateKey(m, ModelEdit_SelectedBone, AxisTurn(axis, degrees));
+    KeyTurn(RuntimeKey(m, ModelEdit_SelectedBone), AxisTurn(axis, degrees));
     PoseApply(m);
     Model3Edit_UndoStep(kLabels[i]);
 }
@@ -847,6 +858,7 @@ void Model3Edit_Motion_Leave() {
 void Model3Edit_Motion_Frame() {
     Model3* m = Model();
     Motion3DKeyRepaint = 1;
+    SelectedRowFollow();
     Model3Edit_Motion_KeySelect();
     Draw3D_Set(1);
     if (!m) return;
@@ -863,11 +875,8 @@ void Model3Edit_Motion_Frame() {
         float d = (float)(std::abs(x - EditMouseX) + std::abs(y - EditMouseY));
         if (d <= bestD) bestD = d, best = b;
     }
-    if (best >= 0 && best != ModelEdit_SelectedBone) {
-        ModelEdit_SelectedBone = best;
-        SelectedRowFollow();
-        Model3Edit_BoneListRefresh();
-    }
+    Edit3D_BoneSelect(best);
+    SelectedRowFollow();
 }
 
 void Model3Edit_Motion_Overlay() {
@@ -885,7 +894,6 @@ void Model3Edit_Motion_Overlay() {
     if (ortho || Playing) {
         int vc = std::min({m->vertexCount, (int)m->positions.size(), (int)m->skin.size()});
         bool skinned = m->animate && (int)m->skinnedPositions.size() >= vc;
-        int pc = std::min(m->polygonCount, (int)m->polygons.size());
         int sel = ModelEdit_SelectedBone;
         auto colour = [&](int v, int* rgb) {
             const MODEL3_VERTEX_SKIN& s = m->skin[(size_t)v];
@@ -893,21 +901,16 @@ void Model3Edit_Motion_Overlay() {
             if (BoneCount(m) > 1 && sel > 0 && w >= 0) rgb[0] = (int)(w * 224), rgb[1] = 0, rgb[2] = (int)((1 - w) * 224);
             else rgb[0] = rgb[1] = rgb[2] = 146;
         };
-        for (int p = 0; p < pc; ++p) {
-            const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
-            int n = std::min<int>(poly.cornerCount, 4);
-            for (int c = 0; c < n; ++c) {
-                int a = poly.corners[c].vertex, z = poly.corners[(c + 1) % n].vertex;
-                if (a < 0 || a >= vc || z < 0 || z >= vc) continue;
-                const Vec3& pa = skinned ? m->skinnedPositions[(size_t)a] : m->positions[(size_t)a];
-                const Vec3& pz = skinned ? m->skinnedPositions[(size_t)z] : m->positions[(size_t)z];
-                int x0, y0, x1, y1, c0[3], c1[3];
-                if (!map(pa, &x0, &y0) || !map(pz, &x1, &y1)) continue;
-                colour(a, c0), colour(z, c1);
-                Line2D_DrawEx((float)x0, (float)y0, c0[0], c0[1], c0[2], 255, 0, 0, (float)x1, (float)y1, c1[0], c1[1], c1[2],
-                              255, 0, 0);
-            }
-        }
+        Edit3D_ForEachEdge(m, false, [&](int, int, int a, int z) {
+            if (a >= vc || z >= vc) return;
+            const Vec3& pa = skinned ? m->skinnedPositions[(size_t)a] : m->positions[(size_t)a];
+            const Vec3& pz = skinned ? m->skinnedPositions[(size_t)z] : m->positions[(size_t)z];
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0, c0[3], c1[3];
+            if (!map(pa, &x0, &y0) || !map(pz, &x1, &y1)) return;
+            colour(a, c0), colour(z, c1);
+            Line2D_DrawEx((float)x0, (float)y0, c0[0], c0[1], c0[2], 255, 0, 0, (float)x1, (float)y1, c1[0], c1[1], c1[2], 255,
+                          0, 0);
+        });
         for (int b = 0; b < BoneCount(m); ++b) {
             int x, y;
             if (!map(Model3_BonePositionGet(id, b), &x, &y)) continue;

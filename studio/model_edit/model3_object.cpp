@@ -14,5 +14,4 @@ void Model3Edit_Object_MouseMove() {}
 void Model3Edit_Object_RButtonDown() {}
 void Model3Edit_Object_ItemPick() {}
 void Model3Edit_Object_Command(int) {}
-void Playback_StepZQO() {}
 bool Model3Edit_ObjectFileCommand(int) { return false; }

@@ -27,10 +27,6 @@ int g_rect[4];   // start x, y, moving corner x, y
 
 int BoneCount(const Model3* m) { return m ? std::clamp(m->boneCount, 0, kModel3Bones) : 0; }
 
-bool GroupVisible(const Model3* m, int g) {
-    return g >= 0 && g < m->groupCount && g < (int)m->groups.size() && m->groups[(size_t)g].displayStyle != 0;
-}
-
 void RectFrom(int x, int y) { g_rect[0] = g_rect[2] = x, g_rect[1] = g_rect[3] = y; }
 
 void Box(float x, float y, int half, int r, int g, int b) {
@@ -137,31 +133,22 @@ void Model3Edit_Weight_Overlay() {
     int vc = std::min(m->vertexCount, (int)std::min(m->positions.size(), m->skin.size()));
     bool ortho = view->viewType >= 1 && view->viewType <= 3;
     if (ortho) {
-        int pc = std::min(m->polygonCount, (int)m->polygons.size());
-        for (int p = 0; p < pc; ++p) {
-            const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
-            if (!GroupVisible(m, poly.group)) continue;
-            int n = std::min<int>(poly.cornerCount, 4);
-            for (int c = 0; c < n; ++c) {
-                int a = poly.corners[c].vertex, z = poly.corners[(c + 1) % n].vertex;
-                if (a < 0 || a >= vc || z < 0 || z >= vc) continue;
-                int x0, y0, x1, y1;
-                Edit3D_OrthoMap(view, m->positions[(size_t)a], &x0, &y0);
-                Edit3D_OrthoMap(view, m->positions[(size_t)z], &x1, &y1);
-                if (focused) Select_RectTestZQP(p, c, (float)x0, (float)y0, left, top, right, bottom);
-                if (x0 == x1 && y0 == y1) Point2D_Draw((float)x0, (float)y0, 160, 160, 160, 255);
-                else Line2D_Draw((float)x0, (float)y0, (float)x1, (float)y1, 160, 160, 160, 255);
-                const MODEL3_VERTEX_SKIN& s = m->skin[(size_t)a];
-                if (s.bone1 == ModelEdit_SelectedBone || s.bone2 == ModelEdit_SelectedBone) {
-                    Point2D_Draw((float)x0, (float)y0 - 1, 255, 255, 0, 255);
-                    Point2D_Draw((float)x0 + 1, (float)y0, 255, 255, 0, 255);
-                    Point2D_Draw((float)x0, (float)y0 + 1, 255, 255, 0, 255);
-                    Point2D_Draw((float)x0 - 1, (float)y0, 255, 255, 0, 255);
-                }
-                if (VertexSelection && a < Select_VertexCapacity() && VertexSelection[a] == 1)
-                    Box((float)x0, (float)y0, 3, 255, 255, 0);
+        Edit3D_ForEachEdge(m, true, [&](int p, int c, int a, int z) {
+            if (a >= vc || z >= vc) return;
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            Edit3D_OrthoMap(view, m->positions[(size_t)a], &x0, &y0);
+            Edit3D_OrthoMap(view, m->positions[(size_t)z], &x1, &y1);
+            if (focused) Select_RectTestZQP(p, c, (float)x0, (float)y0, left, top, right, bottom);
+            Edit3D_EdgeDraw(x0, y0, x1, y1);
+            const MODEL3_VERTEX_SKIN& s = m->skin[(size_t)a];
+            if (s.bone1 == ModelEdit_SelectedBone || s.bone2 == ModelEdit_SelectedBone) {
+                Point2D_Draw((float)x0, (float)y0 - 1, 255, 255, 0, 255);
+                Point2D_Draw((float)x0 + 1, (float)y0, 255, 255, 0, 255);
+                Point2D_Draw((float)x0, (float)y0 + 1, 255, 255, 0, 255);
+                Point2D_Draw((float)x0 - 1, (float)y0, 255, 255, 0, 255);
             }
-        }
+            if (VertexSelection && a < Select_VertexCapacity() && VertexSelection[a] == 1) Box((float)x0, (float)y0, 3, 255, 255, 0);
+        });
         Edit3D_BonesOverlay(m, view);
     }
     if (view->viewType == 0) {
@@ -183,15 +170,7 @@ void Model3Edit_Weight_Overlay() {
     if (view->viewType == 0) Edit3D_PerspectiveMarkers();
 }
 
-void Model3Edit_Weight_KeyDown(int key) {
-    switch (key) {
-    case VK_LEFT: Model3Edit_ViewStep(0); break;
-    case VK_RIGHT: Model3Edit_ViewStep(1); break;
-    case VK_UP: Model3Edit_ViewStep(2); break;
-    case VK_DOWN: Model3Edit_ViewStep(3); break;
-    default: break;
-    }
-}
+void Model3Edit_Weight_KeyDown(int key) { Edit3D_ArrowStep(key); }
 
 void Model3Edit_Weight_LButtonDown() { RectFrom(EditMouseX, EditMouseY); }
 void Model3Edit_Weight_MButtonDown() { RectFrom(EditMouseX, EditMouseY); }
@@ -212,11 +191,5 @@ void Model3Edit_Weight_RButtonUp() {
         return;
     }
     if (g_rect[0] != g_rect[2] || g_rect[1] != g_rect[3]) return;
-    Model3* m = Model3Edit_Model;
-    int b = Edit3D_NearestBone(m, CurrentView, EditMouseX, EditMouseY);
-    if (b < 0 || b == ModelEdit_SelectedBone) return;
-    BoneListLastSelection = ModelEdit_SelectedBone;
-    ModelEdit_SelectedBone = b;
-    Model3Edit_BoneListRefresh();
-    Studio_RedrawAll();
+    Edit3D_BoneSelect(Edit3D_NearestBone(Model3Edit_Model, CurrentView, EditMouseX, EditMouseY));
 }

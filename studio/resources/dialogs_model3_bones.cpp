@@ -11,10 +11,10 @@ namespace {
 const DLG_CONTROL kBoneListDlg[] = {
     {1097, DLGC_STATIC, "ボーン No.??", 5, 3, 80, 10, true, 0},
     {1098, DLGC_STATIC, "バージョン", 95, 3, 90, 10, true, 0},
-    {-1, DLGC_STATIC, "座標", 5, 18, 20, 10, true, 0},
-    {1108, DLGC_EDIT, "", 27, 16, 50, 12, true, 0},
-    {1109, DLGC_EDIT, "", 80, 16, 50, 12, true, 0},
-    {1110, DLGC_EDIT, "", 133, 16, 50, 12, true, 0},
+    {-1, DLGC_STATIC, "座標", 3, 18, 26, 10, true, 0},
+    {1108, DLGC_EDIT, "", 30, 16, 50, 12, true, 0},
+    {1109, DLGC_EDIT, "", 82, 16, 50, 12, true, 0},
+    {1110, DLGC_EDIT, "", 134, 16, 50, 12, true, 0},
     {-1, DLGC_STATIC, "名前", 5, 280, 20, 10, true, 0},
     {1140, DLGC_EDIT, "", 27, 278, 156, 12, true, 0},
     {-1, DLGC_STATIC, "親", 5, 296, 20, 10, true, 0},
@@ -143,14 +143,14 @@ const DLG_RESOURCE* const kDialogs[] = {&BONE_LIST_DLG,      &WEIGHT_3D_DLG,    
                                         &MOTION_LIST_3D_DLG, &MOTION_LIST_2D_DLG, &OBJ_MOTION_LIST_DLG};
 
 const DLG_CONTROL kBonePolyNumDlg[] = {
-    {-1, DLGC_STATIC, "X", 5, 7, 12, 10, true, 0},
-    {1375, DLGC_EDIT, "", 18, 5, 60, 12, true, 0},
-    {-1, DLGC_STATIC, "Y", 5, 22, 12, 10, true, 0},
-    {1376, DLGC_EDIT, "", 18, 20, 60, 12, true, 0},
-    {-1, DLGC_STATIC, "Z", 5, 37, 12, 10, true, 0},
-    {1377, DLGC_EDIT, "", 18, 35, 60, 12, true, 0},
-    {1378, DLGC_BUTTON, "決定", 5, 52, 50, 14, true, DLGS_DEFAULT},
-    {1379, DLGC_BUTTON, "閉じる", 60, 52, 50, 14, false, 0},
+    {-1, DLGC_STATIC, "X", 5, 4, 12, 10, true, 0},
+    {1375, DLGC_EDIT, "", 18, 3, 60, 11, true, 0},
+    {-1, DLGC_STATIC, "Y", 5, 17, 12, 10, true, 0},
+    {1376, DLGC_EDIT, "", 18, 16, 60, 11, true, 0},
+    {-1, DLGC_STATIC, "Z", 5, 30, 12, 10, true, 0},
+    {1377, DLGC_EDIT, "", 18, 29, 60, 11, true, 0},
+    {1378, DLGC_BUTTON, "決定", 5, 43, 50, 13, true, DLGS_DEFAULT},
+    {1379, DLGC_BUTTON, "閉じる", 60, 43, 50, 13, false, 0},
 };
 }  // namespace
 
@@ -159,5 +159,5 @@ const DLG_TABLE StudioDialogs_Model3Bones = {kDialogs, COUNT(kDialogs)};
 // The bone sub-mode's numeric scale window. It shares its resource name with the modelling sub-mode's
 // numeric window (scripts address it by that name), so it stays out of the table that names are looked up in.
 extern const DLG_RESOURCE Model3Bones_PolyNumDlg;
-const DLG_RESOURCE Model3Bones_PolyNumDlg = {"POLY_NUM_DLG", "数値入力", 115, 70, kBonePolyNumDlg, COUNT(kBonePolyNumDlg),
+const DLG_RESOURCE Model3Bones_PolyNumDlg = {"POLY_NUM_DLG", "数値入力", 115, 58, kBonePolyNumDlg, COUNT(kBonePolyNumDlg),
                                             DLG_UNITS, nullptr};

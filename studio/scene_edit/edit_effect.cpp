@@ -540,8 +540,6 @@ void EditEffect_Command(int command) {
     }
 }
 
-void Playback_StepEffect() {}
-
 // ---- file rows ----
 bool EditEffect_FileCommand(int command) {
     if (command == 40087) {

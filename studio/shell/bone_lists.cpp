@@ -260,13 +260,13 @@ WinLong BoneListDlgProc(WinHandle dialog, unsigned message, WinParam wParam, Win
     case 1117: {
         if (!m || b < 0 || b >= count) break;
         Dlg_ItemTextGet(dialog, 1140, text, 255);
-        std::snprintf(m->bones[b].name, sizeof m->bones[b].name, "%s", text);
+        std::snprintf(m->bones[b].name, sizeof m->bones[b].name, "%.255s", text);
         // No line chosen in the combo leaves the parent as it is.
         int choice = BoneParentCombo ? (int)Win_MessageSend(BoneParentCombo, CB_GETCURSEL, 0, 0) : m->bones[b].parent;
         if (choice < 0) choice = m->bones[b].parent;
         if (choice >= count) choice = 0;
         if (choice < b) m->bones[b].parent = choice;
-        else Win_MessageBox(Win_MainWindow(), kParentRefused, AppTitle, MB_OK);
+        else if (b > 0 || choice > 0) Win_MessageBox(Win_MainWindow(), kParentRefused, AppTitle, MB_OK);
         BoneList_FillZQB();
         BoneTree_BuildZQB();
         BoneParent_ComboFill();

@@ -10,8 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "lib/model/model_texture.h"
 #include "lib/model/obj3.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
 #include "lib/scene/model2.h"
+#include "lib/scene/movie.h"
 #include "lib/scene/obj2.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"
@@ -170,6 +174,7 @@ bool Bone2DHasChildren(int b) {
     return false;
 }
 bool AlwaysExpanded(int) { return true; }
+bool Bone2DExpanded(int b) { return b >= 0 && b < 128 && TimelineExpandedZQB[b] == 1; }
 
 int Model3Length(const Model3* m) {
     return m->motion >= 0 && m->motion < std::min(m->motionCount, (int)m->motions.size()) ? m->motions[(size_t)m->motion].length : 0;
@@ -324,8 +329,7 @@ void KeyView_Motion2DStrip() {
     if (!m || !w) return;
     int b = std::clamp(ModelEdit_SelectedBone, 0, kModel2Bones - 1);
     int length = m->motion >= 0 && m->motion < kModel2Motions ? m->motions[m->motion].length : 0;
-    // The 2D model keeps no expanded flags of its own: every bone with children shows its children.
-    STRIP s = {"%s %d:%s", 64, false, m->frame, m->bones[b].keyIndex, length, true, AlwaysExpanded, Bone2DHasChildren};
+    STRIP s = {"%s %d:%s", 64, false, m->frame, m->bones[b].keyIndex, length, true, Bone2DExpanded, Bone2DHasChildren};
     StripPaint(w, s);
 }
 
@@ -405,6 +409,18 @@ void KeyView_GroupStrip3D() {
             KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
         }
         KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.colour.r, (int)gr.colour.g, (int)gr.colour.b));
+        int t = gr.texture;
+        if (t <= 0 || t >= std::min<int>(m->textureCount, (int)m->textures.size()) || !m->textures[(size_t)t].used) continue;
+        // The thumbnail samples the shared pixel copy of the texture (red in the low byte) every
+        // width / 18 and height / 17 pixels.
+        int tw = 0, th = 0;
+        TexturePixelSizeGet(t, &tw, &th);
+        if (tw <= 0 || th <= 0) continue;
+        for (int j = 0; j < 17; ++j)
+            for (int i = 0; i < 18; ++i) {
+                uint32_t p = TexturePixelGet(t, th / 17 * j * tw + tw / 18 * i);
+                Put(36 + i, y + j, (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF));
+            }
     }
     WinHandle canvas = Dlg_Item(w, 1400);
     if (!canvas) return;
@@ -420,11 +436,163 @@ void KeyView_GroupStrip3D() {
     Canvas_Invalidate(canvas);
 }
 
-// The pictures of the 2D editors, the effect and movie editors and the texture views are painted by
-// their editors' modules until they are built; their flags are kept here.
-void KeyView_GroupStrip2D() { Begin(); }
-void KeyView_ObjImage2D() { Begin(); }
+namespace {
+// The effect and movie strips: a row of 25 pixels a part or track from `top`, keys from the name column on.
+struct PART_STRIP {
+    int top;           // the first row's top
+    int headerClear;   // rows above this are the header
+    int frame, frameCount, current;
+    bool currentBox;   // the current frame's box on the current row
+    bool frameLine;    // the current frame as a cyan line
+};
+
+int PartFrameX(int frame) { return frame * 10 / TimelineScale + KeyStripNameWidth + KeyStripScrollX; }
+
+void PartStripPaint(WinHandle window, const PART_STRIP& s, int rows, const std::vector<std::vector<int>>& keys,
+                    void (*rowText)(int row, char* out)) {
+    int width, height;
+    ClientSize(window, &width, &height);
+    KeyView_Fill(0, s.headerClear, width, height, 0);
+    char text[300];
+    for (int i = 0; i < rows; ++i) {
+        int y = s.top + 25 * i;
+        if (y > height) break;
+        KeyView_Line(0, y, width, y, 255, 255, 255);
+        if (i == s.current) KeyView_TextColorSet(255, 255, 0);
+        else KeyView_TextColorSet(255, 255, 255);
+        rowText(i, text);
+        KeyView_Text(8, y + 4, "%s", text);
+        for (int f : keys[(size_t)i]) {
+            int x = PartFrameX(f);
+            if (x >= KeyStripNameWidth && x < width) KeyView_Box(x + 3, y + 2, x + 9, y + 23, 0, 128, 255);
+        }
+    }
+    KeyView_TextColorSet(255, 255, 255);
+    int x = PartFrameX(s.frame);
+    if (s.currentBox && s.current >= 0 && s.current < rows && x >= KeyStripNameWidth && x < width)
+        KeyView_Box(x + 2, s.top + 25 * s.current, x + 10, s.top + 25 * (s.current + 1), 255, 255, 0);
+    int end = PartFrameX(s.frameCount);
+    if (end >= KeyStripNameWidth && end < width) KeyView_Line(end, s.headerClear, end, height, 0, 255, 0);
+    if (s.frameLine && x >= KeyStripNameWidth && x < width) KeyView_Line(x, s.headerClear, x, height, 0, 255, 255);
+    KeyView_Line(KeyStripNameWidth, s.headerClear, KeyStripNameWidth, height, 255, 255, 255);
+    for (int f = 60; f <= s.frameCount && f < 100000; f += 60) {
+        int rx = PartFrameX(f);
+        if (rx >= width) break;
+        if (rx < KeyStripNameWidth) continue;
+        KeyView_Line(rx, s.headerClear - 4, rx, s.headerClear, 255, 255, 255);
+        KeyView_Text(rx - 2, s.headerClear - 22, "%d", f);
+    }
+}
+
+EFFECT_DATA* EffectShown() { return EffectEditDataIndex >= 0 ? Effect_DataGet(EffectEditDataIndex) : nullptr; }
+
+int EffectFrame() {
+    // The effect editor plays its effect through an instance of it; the first active one shows the frame.
+    for (int i = 0; i < Effect_InstanceCount(); ++i)
+        if (EFFECT_INSTANCE* e = Effect_InstanceGet(i))
+            if (e->active && e->effect == EffectEditDataIndex) return e->frame;
+    return 0;
+}
+
+const char* const kMovieKindNames[12] = {"２Ｄイメージ", "２Ｄモデル(ZQA)", "２Ｄモデル(ZQB)", "３Ｄモデル(ZQO)",
+                                         "３Ｄモデル(ZQP)", "カメラ(３Ｄ用)", "シーン", "ＢＧＭ",
+                                         "効果音", "メッセージ", "２Ｄエフェクト", "３Ｄエフェクト"};
+}  // namespace
+
+void KeyView_EffectStrip() {
+    Begin();
+    EFFECT_DATA* e = EffectShown();
+    WinHandle w = Dlg_FindByResource("60");
+    if (!e || !w) return;
+    int rows = (int)e->parts.size();
+    std::vector<std::vector<int>> keys((size_t)rows);
+    for (int i = 0; i < rows; ++i)
+        for (int k = 0; k < std::clamp(e->parts[(size_t)i].keyCount, 0, kEffectKeyMax); ++k)
+            keys[(size_t)i].push_back(e->parts[(size_t)i].keys[k].frame);
+    int frame = EffectFrame();
+    KeyView_Fill(0, 0, kKeyViewWidth, KeyStripTop, 0);
+    PART_STRIP s = {KeyStripTop, KeyStripTop, frame, e->frames, CurrentModelSlot, true, false};
+    PartStripPaint(w, s, rows, keys, [](int i, char* out) {
+        std::snprintf(out, 300, "%d : %s", i, EffectShown()->parts[(size_t)i].name);
+    });
+    KeyView_Text(12, 6, "%5d", frame);
+    KeyView_Text(402, 6, "～");
+    int width, height;
+    ClientSize(w, &width, &height);
+    KeyView_CopyToWindow(w, 0, width, height);
+}
+
+void KeyView_MovieStrip() {
+    Begin();
+    WinHandle w = Dlg_FindByResource("MOVIE_KEY_DLG");
+    if (!w) return;
+    int rows = (int)MovieData.tracks.size();
+    std::vector<std::vector<int>> keys((size_t)rows);
+    for (int i = 0; i < rows; ++i)
+        if (const MOVIE_TRACK* t = MovieData.tracks[(size_t)i])
+            for (int k = 0; k < std::clamp(t->keyCount, 0, kMovieKeys); ++k) keys[(size_t)i].push_back(t->keys[k].frame);
+    KeyView_Fill(0, 0, kKeyViewWidth, 88, 0);
+    KeyView_Line(0, 88, kKeyViewWidth, 88, 255, 255, 255);
+    bool playing = MovieData.playState == 1;
+    PART_STRIP s = {KeyStripScrollY + 88, 89, MovieData.frame, MovieData.frameCount, CurrentModelSlot, !playing, true};
+    PartStripPaint(w, s, rows, keys, [](int i, char* out) {
+        const MOVIE_TRACK* t = MovieData.tracks[(size_t)i];
+        int kind = t ? t->type : -1;
+        std::snprintf(out, 300, "%2d : %s ( %s )", i, t ? t->name : "", kind >= 0 && kind < 12 ? kMovieKindNames[kind] : "");
+    });
+    KeyView_Text(12, 5, "%5d", MovieData.frame);
+    KeyView_Text(402, 5, "～");
+    KeyView_Text(568, 5, "繰り返し");
+    KeyView_Text(663, 5, "次のZQVへ(編集用)");
+    KeyView_Text(568, 29, "表示");
+    int width, height;
+    ClientSize(w, &width, &height);
+    KeyView_CopyToWindow(w, 0, width, height);
+}
+
+void KeyView_GroupStrip2D() {
+    Begin();
+    MODEL2_DATA* m = Model2_Get(0);
+    WinHandle w = Dlg_FindByResource("2D_GROUP_DLG");
+    if (!m || !w) return;
+    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
+    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 255, 255, 255);
+    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 255, 255, 255);
+    for (int i = 0; i < 15; ++i) {
+        int g = GroupStripTop + i, y = i * 18;
+        if (g < 0 || g >= std::min<int>(m->groupCount, kModel2Groups)) continue;
+        const MODEL2_GROUP& gr = m->groups[g];
+        KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
+        KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
+        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.red, (int)gr.green, (int)gr.blue));
+    }
+    KeyView_CopyToWindow(w, 0, 54, 270);
+}
+
+void KeyView_ObjImage2D() {
+    Begin();
+    Obj2* o = Edit2D_Obj2Id >= 0 ? Obj2_Get(Edit2D_Obj2Id) : nullptr;
+    WinHandle w = Dlg_FindByResource("2D_OBJ_IMG_DLG");
+    if (!o || !w) return;
+    int width, height;
+    ClientSize(w, &width, &height);
+    KeyView_Fill(0, 0, width, height, Rgb(128, 128, 128));
+    int part = std::clamp(CurrentModelSlot, 0, kObj2Parts - 1);
+    int n = o->parts[part].texture;
+    if (n >= 0 && n < kObj2Textures) {
+        Obj2_TexturePixelsRead(o->id, n);
+        int tw = Obj2_TextureWidthGet(o->id, n), th = Obj2_TextureHeightGet(o->id, n);
+        // The copy's pixels hold red in bits 16..23, as the canvas does.
+        for (int y = 0; y < th && y + 25 < kKeyViewHeight; ++y)
+            for (int x = 0; x < tw && x < kKeyViewWidth; ++x) Put(x, y + 25, (uint32_t)Obj2_TexturePixelGet(y * tw + x) & 0xFFFFFF);
+        int px = o->pivotX[n], py = o->pivotY[n] + 25;
+        KeyView_Line(px - 6, py - 6, px + 6, py + 6, 255, 255, 0);
+        KeyView_Line(px + 6, py - 6, px - 6, py + 6, 255, 255, 0);
+    }
+    KeyView_CopyToWindow(w, 116, width, height);
+}
+
+// The texture views show the texture sub-modes' zoom, scroll and UV selection; until those are built
+// they paint nothing.
 void KeyView_TexImage2D() { Begin(); }
 void KeyView_TexImage3D() { Begin(); }
-void KeyView_EffectStrip() { Begin(); }
-void KeyView_MovieStrip() { Begin(); }

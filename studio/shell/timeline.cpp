@@ -10,6 +10,8 @@
 #include "lib/draw/render_target.h"
 #include "lib/model/motion.h"
 #include "lib/model/obj3.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
 #include "lib/scene/model2.h"
 #include "lib/scene/obj2.h"
 #include "studio/model_edit/model3_bones.h"
@@ -31,6 +33,15 @@ TOOL_WINDOW MotionList3DWindow = {};
 TOOL_WINDOW ObjMotionListWindow = {};
 
 namespace {
+struct ALL_SHOWN {
+    ALL_SHOWN(uint8_t* flags) { std::fill(flags, flags + 128, 1); }
+};
+}  // namespace
+uint8_t TimelineExpandedZQA[128];
+uint8_t TimelineExpandedZQB[128];
+static ALL_SHOWN g_shownZQA(TimelineExpandedZQA), g_shownZQB(TimelineExpandedZQB);
+
+namespace {
 // A frame step far beyond any real one (a stalled clock) still ends.
 constexpr int kPlaybackStepsMax = 600;
 constexpr int kNodesMax = 128;
@@ -44,8 +55,8 @@ struct TREE {
     void (*name)(int node, char* out);
 };
 
-uint8_t g_expandedZQA[kNodesMax], g_listedZQA[kNodesMax];
-uint8_t g_expandedZQB[kNodesMax], g_listedZQB[kNodesMax];
+uint8_t g_listedZQA[kNodesMax];
+uint8_t g_listedZQB[kNodesMax];
 uint8_t g_expandedZQO[kNodesMax], g_listedZQO[kNodesMax];
 uint8_t g_expandedZQP[kNodesMax], g_listedZQP[kNodesMax];
 TREE g_tree;
@@ -203,7 +214,7 @@ void TimelineRows_ResetZQA() {
     int n = std::clamp<int>(o->partCount, 0, kObj2Parts);
     for (int i = 0; i < n; ++i) parents[i] = o->parent[i];
     TreeFromParents(n, parents);
-    g_tree.expanded = g_expandedZQA, g_tree.listed = g_listedZQA;
+    g_tree.expanded = TimelineExpandedZQA, g_tree.listed = g_listedZQA;
     g_tree.name = [](int i, char* out) { std::snprintf(out, 256, "%s", i == 0 ? "親オブジェクト" : "オブジェクト"); };
     RowsBuild();
 }
@@ -216,7 +227,7 @@ void TimelineRows_ResetZQB() {
     int n = std::clamp<int>(m->boneCount, 0, kModel2Bones);
     for (int i = 0; i < n; ++i) parents[i] = m->bones[i].parent;
     TreeFromParents(n, parents);
-    g_tree.expanded = g_expandedZQB, g_tree.listed = g_listedZQB;
+    g_tree.expanded = TimelineExpandedZQB, g_tree.listed = g_listedZQB;
     g_tree.name = [](int i, char* out) { std::snprintf(out, 256, "%s", Model2Edited()->bones[i].name); };
     RowsBuild();
 }
@@ -338,6 +349,44 @@ void Playback_StepZQP() {
     if (m->frameFraction >= 1.0f) m->frameFraction = 0;
     Playing = 1;
     Motion3DWindow.refresh = 1;
+}
+
+void Playback_StepZQO() {
+    Obj3KeyRepaint = 1;
+    OBJ3_DATA* o = Obj3_Get(0);
+    if (!o) return;
+    int length = o->motion >= 0 && o->motion < kObj3Motions ? o->motions[o->motion].length : 0;
+    o->frameFraction += FrameStep;
+    for (int k = 0; o->frameFraction >= 1.0f && k < kPlaybackStepsMax; ++k) {
+        o->frameFraction -= 1.0f;
+        o->frame = Playback_Wrap(o->frame + 1, length);
+        Obj3_MotionUpdate(0);
+    }
+    if (o->frameFraction >= 1.0f) o->frameFraction = 0;
+    Playing = 1;
+}
+
+void Playback_StepEffect() {
+    Motion3DKeyRepaint = 1;
+    EffectKeyRepaint = 1;
+    EFFECT_DATA* e = EffectEditDataIndex >= 0 ? Effect_DataGet(EffectEditDataIndex) : nullptr;
+    if (!e) return;
+    // The effect plays through the first active instance of it.
+    EFFECT_INSTANCE* instance = nullptr;
+    for (int i = 0; i < Effect_InstanceCount() && !instance; ++i)
+        if (EFFECT_INSTANCE* p = Effect_InstanceGet(i))
+            if (p->active && p->effect == EffectEditDataIndex) instance = p;
+    if (!instance) return;
+    instance->fraction += FrameStep;
+    for (int k = 0; instance->fraction >= 1.0f && k < kPlaybackStepsMax; ++k) {
+        instance->fraction -= 1.0f;
+        instance->frame += 1;
+        // The effect starts over when it reaches its frame count.
+        if (instance->frame >= e->frames || instance->frame < 0) instance->frame = 0;
+        Effect_InstanceKeySearch(instance);
+    }
+    if (instance->fraction >= 1.0f) instance->fraction = 0;
+    Playing = 1;
 }
 
 // ---- motion lists ----

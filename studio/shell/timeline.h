@@ -3,6 +3,8 @@
 // objects, and the playback step the studio frame calls while a motion or effect plays. Leans on the
 // content records, bone_lists.h (links), tool_windows.h and the undo history.
 #pragma once
+#include <cstdint>
+
 #include "studio/shell/tool_windows.h"
 
 // ---- types and limits ----
@@ -36,6 +38,10 @@ extern WinHandle ObjMotionListBox;
 extern TOOL_WINDOW MotionList2DWindow;
 extern TOOL_WINDOW MotionList3DWindow;
 extern TOOL_WINDOW ObjMotionListWindow;
+// The children-shown flags of the 2D kinds, whose records keep none (1 at start: every node shows its
+// children); the 3D kinds keep theirs in the records.
+extern uint8_t TimelineExpandedZQA[128];
+extern uint8_t TimelineExpandedZQB[128];
 
 // ---- public functions ----
 // Rebuild the rows for the edited record of that kind (links first).

@@ -11,6 +11,7 @@
 #include "lib/core/shell.h"
 #include "platform/text/text.h"
 #include "platform/win/menu.h"
+#include "studio/model_edit/model3_motion.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
@@ -92,6 +93,7 @@ void Wheel(bool back) {
             if (reverse) in = !in;
             WheelZoom(in ? 1.2f : 0.8f);
         }
+        if (sub == 19) back ? Model3Edit_Motion_GotoNextKey() : Model3Edit_Motion_GotoPrevKey();
         break;
     default:
         break;   // the key steps of the keyframe editors come with those editors

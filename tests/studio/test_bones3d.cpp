@@ -15,11 +15,14 @@
 #include "lib/model/model3.h"
 #include "lib/model/motion.h"
 #include "lib/model/zqp_file.h"
+#include "lib/scene/effect.h"
+#include "lib/scene/effect_instance.h"
 #include "platform/win/win.h"
 #include "studio/model_edit/model3_bones.h"
 #include "studio/model_edit/model3_motion.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/model_edit/model3_submodes.h"
+#include "studio/resources/resources.h"
 #include "studio/shell/bone_lists.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/file_menu.h"
@@ -352,6 +355,28 @@ TEST_F(Bones3DTest, PlaybackStepsWholeFramesWrapsAndStopComesBack) {
     EXPECT_EQ(m->frame, 10);
 }
 
+TEST_F(Bones3DTest, AnEffectOfThirtyFramesPlaysFromTwentyNineToZero) {
+    int data = Effect_DataCreate();
+    EFFECT_DATA* e = Effect_DataGet(data);
+    ASSERT_TRUE(e);
+    e->frames = 30;
+    e->inUse = 1;
+    int index = Effect_InstanceCreate(0);
+    EFFECT_INSTANCE* instance = Effect_InstanceGet(index);
+    ASSERT_TRUE(instance);
+    instance->active = 1, instance->effect = data, instance->frame = 29, instance->fraction = 0;
+    EffectEditDataIndex = data;
+    FrameStep = 1.0f;
+    Playback_StepEffect();
+    EXPECT_EQ(Effect_InstanceGet(index)->frame, 0);
+    EXPECT_EQ(Playing, 1);
+    FrameStep = 0;
+    Playing = 0;
+    EffectEditDataIndex = -1;
+    Effect_InstanceClearAll();
+    Effect_DataFreeAll();
+}
+
 TEST_F(Bones3DTest, ARotateDragTurnsTheKeyByStepsFromItsStartAndStopsAtNinetyDegrees) {
     Enter(19);
     m->motion = 0;
@@ -378,6 +403,79 @@ TEST_F(Bones3DTest, ARotateDragTurnsTheKeyByStepsFromItsStartAndStopsAtNinetyDeg
     Model3Edit_Motion_LButtonUp();
     EXPECT_EQ(std::string(UndoHistories[0].entries[UndoHistories[0].current].label), "回転 ( モーション )");
     CurrentView = nullptr;
+}
+
+TEST_F(Bones3DTest, TheEightDegreeButtonsTurnTheRunTimeKeyAboutTheirAxes) {
+    Enter(19);
+    WinHandle dlg = Dialog("3D_MOTION_DLG");
+    ASSERT_TRUE(dlg);
+    m->motion = 0;
+    m->frame = 12;   // past bone 1's key at 10: that key turns
+    // Button, axis (0 x, 1 y, 2 z), degrees: the X row turns about Y, the Y row about X, the Z row's "<" forward.
+    const int cases[][3] = {{1431, 1, -8}, {1432, 1, 8}, {1433, 0, -8}, {1434, 0, 8}, {1435, 2, 8}, {1436, 2, -8}};
+    for (const auto& c : cases) {
+        MODEL3_KEY& k = m->bones[1].keysPerMotion[0].keys[1];
+        k.rotation = {0, 0, 0, 1};
+        ASSERT_TRUE(Click(dlg, c[0]));
+        Mat4 r;
+        if (c[1] == 0) Matrix_RotationX(&r, (float)c[2]);
+        else if (c[1] == 1) Matrix_RotationY(&r, (float)c[2]);
+        else Matrix_RotationZ(&r, (float)c[2]);
+        Quat q;
+        Quaternion_FromMatrix(&q, &r);
+        float dot = q.x * k.rotation.x + q.y * k.rotation.y + q.z * k.rotation.z + q.w * k.rotation.w;
+        EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << c[0];
+    }
+}
+
+TEST_F(Bones3DTest, TheIKDragTurnsTheChainsRootTowardsAFartherTargetEveryFrame) {
+    Enter(19);
+    ModelEdit_SelectedBone = 2;
+    ASSERT_TRUE(Click(Dialog("3D_MOTION_DLG"), 1124));
+    ASSERT_EQ(DragMode, 3);
+    // A third bone under 手 ends the chain 腕 (root) - 手 (middle) - new bone (end).
+    m->bones[3] = m->bones[2];
+    m->bones[3].parent = 2;
+    m->boneCount = 4;
+    Model3_BoneMotionReserve(&m->bones[3], 2);
+    ModelEdit_SelectedBone = 3;
+    MotionChildrenFollow = 0;
+    m->motion = 0;
+    m->frame = 10;   // bone 1's second key
+    EDIT_VIEW& side = ZQ.EditViews[19][1];
+    side.used = 1, side.viewType = 3, side.zoom = 1;
+    FocusViewIndex = 1;
+    ZQ.MouseLeft = 1;
+    MotionIKActive = 1;
+    const Quat start = m->bones[1].keysPerMotion[0].keys[1].rotation;
+    // The end bone reaches 10 pixels below the middle; the target lies 50 below: the root turns -0.3
+    // degrees a frame, the middle (already pointing at it) not at all.
+    BoneScreenPositions[2][0] = 100, BoneScreenPositions[2][1] = 100;
+    BoneScreenPositions[3][0] = 100, BoneScreenPositions[3][1] = 110;
+    MotionIKTarget[0] = 100, MotionIKTarget[1] = 150;
+    for (int i = 0; i < 10; ++i) Model3Edit_Motion_Frame();
+    Quat turn, expect = start;
+    Mat4 r;
+    Matrix_RotationX(&r, -3.0f);
+    Quaternion_FromMatrix(&turn, &r);
+    Quaternion_Multiply(&expect, &turn);
+    const Quat& got = m->bones[1].keysPerMotion[0].keys[1].rotation;
+    EXPECT_NEAR(std::fabs(got.x * expect.x + got.y * expect.y + got.z * expect.z + got.w * expect.w), 1.0f, 1e-4f);
+    EXPECT_EQ(KeyFrames(2), (std::vector<int>{0}));
+    ZQ.MouseLeft = 0;
+    MotionIKActive = 0;
+}
+
+TEST_F(Bones3DTest, ACollapsedBoneKeepsItsRowAndHidesItsDescendants) {
+    m->bones[1].expanded = 0;
+    TimelineRows_ResetZQP();
+    ASSERT_EQ(TimelineRowCount, 2);
+    EXPECT_EQ(TimelineRows[1].index, 1);
+    EXPECT_EQ(TimelineRows[1].firstChild, 2);
+    m->bones[1].expanded = 1;
+    TimelineRows_ResetZQP();
+    ASSERT_EQ(TimelineRowCount, 3);
+    EXPECT_EQ(TimelineRows[2].depth, 2);
 }
 
 TEST_F(Bones3DTest, TheStripDrawsKeysAtTheirFramesOnlyInsideTheKeyArea) {
@@ -420,6 +518,28 @@ TEST_F(Bones3DTest, TheStripDrawsKeysAtTheirFramesOnlyInsideTheKeyArea) {
     EXPECT_EQ(KeyView_PixelGet(kKeyViewWidth, 0), 0u);
 }
 
+WinLong NoProc(WinHandle, unsigned, WinParam, WinLong) { return 0; }
+
+TEST_F(Bones3DTest, TheGroupStripShowsFifteenGroupsFromItsTopRowWithTheirColours) {
+    Enter(18);
+    TOOL_WINDOW& group = Studio.modeTools[18][1];
+    if (!Win_WindowExists(group.window)) ToolWindow_Open(&group, StudioRes_Dialog("3D_GROUP_DLG"), NoProc, false);
+    ASSERT_TRUE(Win_WindowExists(group.window));
+    m->groups[1].colour = {10, 20, 30, 255};
+    m->groups[1].displayStyle = 0;   // hidden: no check mark
+    struct { int top; uint32_t row0; bool mark; } cases[] = {{0, 0xC86432, true}, {1, 0x0A141E, false}, {2, 0x808080, false}};
+    for (const auto& c : cases) {
+        GroupStripTop = c.top;
+        GroupStripRepaint = 1;
+        KeyView_PaintAll();
+        EXPECT_EQ(GroupStripRepaint, 0);
+        EXPECT_EQ(KeyView_PixelGet(20, 2), c.row0) << c.top;
+        EXPECT_EQ(KeyView_PixelGet(4, 9) == 0xFFFFFF, c.mark) << c.top;
+    }
+    GroupStripTop = 0;
+    ToolWindow_Close(&group);
+}
+
 TEST_F(Bones3DTest, AFileWithParentsNamingThemselvesOrLaterBonesLoadsWithThemUnderTheRoot) {
     // Bone 1 names bone 2 (later) and bone 2 names itself: a loop the links must not follow.
     m->bones[1].parent = 2;
@@ -442,6 +562,34 @@ TEST_F(Bones3DTest, AFileWithParentsNamingThemselvesOrLaterBonesLoadsWithThemUnd
     m->frame = 3;
     Model3Edit_Motion_KeyCreate();
     EXPECT_EQ(KeyFrames(2).size(), 1u);
+}
+
+TEST_F(Bones3DTest, AFileWithAMotionOfLengthZeroPlaysAndTakesStripClicksAtFrameZero) {
+    m->motions[0].length = 0;
+    std::string path = folder + "/length0.ZQP";
+    ASSERT_TRUE(ZQP_Save(m, path.c_str()));
+    Enter(19);
+    FileMenu_LoadModel3Name(path.c_str());
+    Model3Edit_CurrentUpdate();
+    m = Model3Edit_Model;
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->motions[0].length, 0);
+    m->motion = 0;
+    // A click and a drag on the strip far right of the key area's start.
+    WinHandle keys = MotionKeyWindow.window;
+    ASSERT_TRUE(keys);
+    Win_MessageSend(keys, WM_LBUTTONDOWN, MK_LBUTTON, Win_MakeLong(390, 300));
+    EXPECT_EQ(m->frame, 0);
+    Win_MessageSend(keys, WM_MOUSEMOVE, MK_LBUTTON, Win_MakeLong(395, 300));
+    Win_MessageSend(keys, WM_LBUTTONUP, 0, Win_MakeLong(395, 300));
+    EXPECT_EQ(m->frame, 0);
+    Model3Edit_Motion_PlayToggle();
+    FrameStep = 3.0f;
+    for (int i = 0; i < 5; ++i) Playback_StepZQP();
+    FrameStep = 0;
+    EXPECT_EQ(m->frame, 0);
+    Model3Edit_Motion_PlayToggle();
+    KeyView_Motion3DStrip();
 }
 
 }  // namespace
