@@ -20,6 +20,7 @@
 #include "studio/scene_edit/edit_effect.h"
 #include "studio/shell/file_menu.h"
 #include "studio/shell/key_strips.h"
+#include "studio/shell/timeline.h"
 #include "studio/shell/modes.h"
 #include "tests/studio/studio_fixture.h"
 
@@ -133,11 +134,19 @@ TEST_F(EffectEditorTest, ACopyWithoutKeysKeepsTheClipboardAndBadFieldsChangeNoth
     EXPECT_STREQ(text, "再生(A)");
     EXPECT_EQ(Playing, 0);
     Dlg_ItemTextSet(Keys(), 1395, "100");
+    EditEffect_FrameSet(5);
     Win_MessageSend(Keys(), WM_COMMAND, 1396, 0);
     EXPECT_EQ(Playing, 1);
     EXPECT_EQ(EditEffect.playEnd, 60);
+    // Played 30 frames it stands at 35; stopped it goes back to where play began.
+    float step = FrameStep;
+    FrameStep = 1.0f;
+    for (int i = 0; i < 30; ++i) Playback_StepEffect();
+    FrameStep = step;
+    EXPECT_EQ(EditEffect_Instance()->frame, 35);
     Win_MessageSend(Keys(), WM_COMMAND, 1396, 0);
     EXPECT_EQ(Playing, 0);
+    EXPECT_EQ(EditEffect_Instance()->frame, 5);
 }
 
 TEST_F(EffectEditorTest, ListsTakeOnlyDataFilesAndTheParticleDialogWritesTheKey) {
