@@ -22,25 +22,14 @@
 #include "studio/shell/key_strips.h"
 #include "studio/shell/timeline.h"
 #include "studio/shell/modes.h"
-#include "tests/studio/studio_fixture.h"
+#include "tests/studio/scene_editor_fixture.h"
 
 namespace {
 
-class EffectEditorTest : public StudioLibTest {
+class EffectEditorTest : public SceneEditorTest {
 protected:
-    // The editors' records and the shell's indices of them go with the session.
-    void TearDown() override {
-        Mode_Switch(0);
-        Effect_DataFreeAll();
-        EffectInstance_FreeAll();
-        Map3_FreeAll();
-        MapData_FreeAll();
-        EffectEditDataIndex = EditMap3Index = -1;
-        StudioLibTest::TearDown();
-    }
     void SetUp() override {
-        StudioLibTest::SetUp();
-        Mode_HooksReset();   // the editors' own hooks, not the fixture's recorders
+        SceneEditorTest::SetUp();
         Mode_Switch(21);
         ASSERT_EQ(EditEffect_PartAdd(EFFECT_KIND_IMAGE), 0);
         ASSERT_EQ(EditEffect_PartAdd(EFFECT_KIND_PARTICLE), 1);

@@ -19,26 +19,12 @@
 #include "studio/scene_edit/edit_map3.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
-#include "tests/studio/studio_fixture.h"
+#include "tests/studio/scene_editor_fixture.h"
 
 namespace {
 
-class Map3EditorTest : public StudioLibTest {
+class Map3EditorTest : public SceneEditorTest {
 protected:
-    // The editors' records and the shell's indices of them go with the session.
-    void TearDown() override {
-        Mode_Switch(0);
-        Effect_DataFreeAll();
-        EffectInstance_FreeAll();
-        Map3_FreeAll();
-        MapData_FreeAll();
-        EffectEditDataIndex = EditMap3Index = -1;
-        StudioLibTest::TearDown();
-    }
-    void SetUp() override {
-        StudioLibTest::SetUp();
-        Mode_HooksReset();   // the editors' own hooks, not the fixture's recorders
-    }
     // A small effect file in the data folder for the map's effect entries.
     void EffectFileWrite() {
         int index = Effect_DataCreate();
