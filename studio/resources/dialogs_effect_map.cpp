@@ -24,6 +24,8 @@ const DLG_RESOURCE MODEL_LIST_DLG = {"142", "３Ｄモデルリスト", 120, 180
 
 // The key frame timeline: buttons along the top, the key strip below y 84 (pixels).
 const DLG_CONTROL kKeyFrame[] = {
+    // The key strip's picture first, so that the buttons stand over it (the painter finds it by its id).
+    {1990, DLGC_CANVAS, "", 0, 0, 1016, 290, true, 0},
     {-1, DLGC_STATIC, "フレーム", 4, 8, 56, 16, true, 0},
     {-1, DLGC_STATIC, "フレーム数", 232, 8, 70, 16, true, 0},
     {1392, DLGC_EDIT, "", 304, 5, 50, 20, true, 0},
