@@ -175,9 +175,8 @@ void LibData_Destruct() {
     if (LibData.NullTexture) Gfx_TextureRelease(LibData.NullTexture);
     LibData.NullTexture = nullptr;
     Bump_Release();   // the bump ground stays loaded for the run
-#ifdef ZQ_GAME_BUILD
+    // Map sets go in both builds: the studio's map-data editor leaves the set it loaded in the pool.
     MapData_FreeAll();
-#endif
     Movie_Reset(&MovieData);
     Layout_FreeAll();
     EffectData_FreeAll();

@@ -19,6 +19,7 @@ void Effect_DataReset(EFFECT_DATA* effect) {
     effect->frames = 60;
     effect->loop = 0;
     effect->inUse = 0;
+    effect->generation = 0;
 }
 
 int Effect_DataCreate() {
@@ -35,12 +36,16 @@ int Effect_DataCreate() {
     }
     Effect_DataReset(&pool[(size_t)index]);
     pool[(size_t)index].inUse = 1;
+    pool[(size_t)index].generation = PoolGeneration_Next();
     ZQ.DebugPrint("Effect.DataCreate() ID:%d", index);
     return index;
 }
 
 void Effect_DataRelease(int index) {
-    if (EFFECT_DATA* e = Effect_DataGet(index)) e->inUse = 0;
+    if (EFFECT_DATA* e = Effect_DataGet(index)) {
+        e->inUse = 0;
+        e->generation = 0;
+    }
 }
 
 void Effect_DataFree(EFFECT_DATA* effect) {
@@ -61,6 +66,16 @@ void EffectData_FreeAll() { Effect_DataFreeAll(); }
 EFFECT_DATA* Effect_DataGet(int index) {
     if (index < 0 || (size_t)index >= LibData.EffectData.size()) return nullptr;
     return &LibData.EffectData[(size_t)index];
+}
+
+POOL_HANDLE Effect_DataHandle(int index) {
+    const EFFECT_DATA* e = Effect_DataGet(index);
+    return e && e->inUse && e->generation ? POOL_HANDLE{index, e->generation} : kPoolHandleNone;
+}
+
+EFFECT_DATA* Effect_DataResolve(POOL_HANDLE h) {
+    EFFECT_DATA* e = PoolHandle_Check(Effect_DataGet(h.index), h);
+    return e && e->inUse ? e : nullptr;
 }
 
 int Effect_DataCount() { return (int)LibData.EffectData.size(); }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lib/core/pool_handle.h"
+
 inline constexpr int kEffectKeyMax = 16;
 inline constexpr int kEffectVersion = 2009110;
 
@@ -89,6 +91,7 @@ struct EFFECT_DATA {
     int32_t frames;
     uint8_t loop;
     uint8_t inUse;
+    uint32_t generation;   // of the handle that names this record; 0 while not in use
 };
 
 // ---- public functions ----
@@ -98,6 +101,10 @@ void Effect_DataRelease(int index);
 void Effect_DataFree(EFFECT_DATA* effect);
 void Effect_DataFreeAll();
 EFFECT_DATA* Effect_DataGet(int index);
+// The handle of a record in use (none otherwise), and the record a handle names (null once it was
+// released, freed or reused).
+POOL_HANDLE Effect_DataHandle(int index);
+EFFECT_DATA* Effect_DataResolve(POOL_HANDLE handle);
 int Effect_DataCount();
 
 // A part with every key zero (key 0 at frame 0, not enabled), current colour 255, handle -1.

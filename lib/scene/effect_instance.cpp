@@ -54,6 +54,7 @@ int Effect_InstanceCreate(int mode) {
     EFFECT_INSTANCE inst{};
     inst.active = 1;
     inst.mode = mode;
+    inst.generation = PoolGeneration_Next();
     LibData.EffectInstances.push_back(std::move(inst));
     return (int)LibData.EffectInstances.size() - 1;
 }
@@ -86,11 +87,35 @@ EFFECT_INSTANCE* Effect_InstanceGet(int index) {
     return &LibData.EffectInstances[(size_t)index];
 }
 
+POOL_HANDLE Effect_InstanceHandle(int index) {
+    const EFFECT_INSTANCE* inst = Effect_InstanceGet(index);
+    return inst && inst->active && inst->generation ? POOL_HANDLE{index, inst->generation} : kPoolHandleNone;
+}
+
+int Effect_InstanceFind(POOL_HANDLE h) {
+    if (PoolHandle_IsNone(h)) return -1;
+    const auto& list = LibData.EffectInstances;
+    if ((size_t)h.index < list.size() && list[(size_t)h.index].generation == h.generation) return h.index;
+    // Removals move later instances down: look for it below where it was.
+    for (size_t i = 0; i < list.size() && i < (size_t)h.index; ++i)
+        if (list[i].generation == h.generation) return (int)i;
+    return -1;
+}
+
+EFFECT_INSTANCE* Effect_InstanceResolve(POOL_HANDLE h) { return Effect_InstanceGet(Effect_InstanceFind(h)); }
+
+int Effect_InstanceActiveCount() {
+    int n = 0;
+    for (const EFFECT_INSTANCE& inst : LibData.EffectInstances) n += inst.active ? 1 : 0;
+    return n;
+}
+
 int Effect_InstanceCount() { return (int)LibData.EffectInstances.size(); }
 
 void Effect_InstanceClear(EFFECT_INSTANCE* instance) {
     if (!instance) return;
     instance->active = 0;
+    instance->generation = 0;
     std::vector<EFFECT_PART_STATE>().swap(instance->parts);
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lib/core/pool_handle.h"
+
 // ---- types ----
 struct EFFECT_PART_STATE {
     int32_t key;
@@ -27,12 +29,20 @@ struct EFFECT_INSTANCE {
     float position[3];
     float rotation[3];
     std::vector<EFFECT_PART_STATE> parts;
+    uint32_t generation;   // of the handle that names this instance; 0 once cleared
 };
 
 // ---- public functions ----
 int Effect_InstanceCreate(int mode);
 void Effect_InstancePartsInit(int index);
 EFFECT_INSTANCE* Effect_InstanceGet(int index);
+// Handles of instances: removing an instance renumbers the later ones, so a handle is found again by its
+// generation; -1 (or null) once the instance was cleared or removed.
+POOL_HANDLE Effect_InstanceHandle(int index);
+int Effect_InstanceFind(POOL_HANDLE handle);
+EFFECT_INSTANCE* Effect_InstanceResolve(POOL_HANDLE handle);
+// Instances that are active (the pool keeps cleared ones until it is emptied).
+int Effect_InstanceActiveCount();
 int Effect_InstanceCount();
 void Effect_InstanceClear(EFFECT_INSTANCE* instance);
 void Effect_InstanceClearAll();

@@ -266,6 +266,7 @@ void Map3_EffectInit(MAP3_EFFECT* e) {
     e->folder[0] = e->file[0] = 0;
     e->effect = -1;
     e->instance = -1;
+    e->effectGeneration = e->instanceGeneration = 0;
 }
 
 void Map3_EventInit(MAP3_EVENT* e) {
@@ -331,6 +332,7 @@ int Map3_Create() {
         list[(size_t)index] = m;
     }
     m->index = index;
+    m->generation = PoolGeneration_Next();
     return index;
 }
 
@@ -340,6 +342,52 @@ MAP3_DATA* Map3_Get(int index) {
 }
 
 int Map3_Count() { return (int)LibData.Map3List.size(); }
+
+POOL_HANDLE Map3_Handle(int index) {
+    const MAP3_DATA* m = Map3_Get(index);
+    return m ? POOL_HANDLE{index, m->generation} : kPoolHandleNone;
+}
+
+MAP3_DATA* Map3_Resolve(POOL_HANDLE h) { return PoolHandle_Check(Map3_Get(h.index), h); }
+
+EFFECT_DATA* Map3_EffectData(const MAP3_EFFECT* e) {
+    return e ? Effect_DataResolve(POOL_HANDLE{e->effect, e->effectGeneration}) : nullptr;
+}
+
+int Map3_EffectInstance(const MAP3_EFFECT* e) {
+    return e ? Effect_InstanceFind(POOL_HANDLE{e->instance, e->instanceGeneration}) : -1;
+}
+
+bool Map3_EffectStart(MAP3_EFFECT* e) {
+    char folder[600];
+    std::snprintf(folder, sizeof folder, "%s\\%s", ZQ.DataFolder, e->folder);
+    e->effect = ZQE_Load(folder, e->file);
+    EFFECT_DATA* data = Effect_DataGet(e->effect);
+    e->effectGeneration = Effect_DataHandle(e->effect).generation;
+    if (data) data->loop = 1;
+    e->instance = Effect_InstanceCreate(EFFECT_MODE_WORLD);
+    e->instanceGeneration = Effect_InstanceHandle(e->instance).generation;
+    if (EFFECT_INSTANCE* inst = Effect_InstanceGet(e->instance)) {
+        inst->effect = e->effect;
+        inst->position[0] = e->position.x;
+        inst->position[1] = e->position.y;
+        inst->position[2] = e->position.z;
+        inst->rotation[0] = e->rotation.x;
+        inst->rotation[1] = e->rotation.y;
+        inst->rotation[2] = e->rotation.z;
+    }
+    Effect_InstancePartsInit(e->instance);
+    return data != nullptr;
+}
+
+void Map3_EffectStop(MAP3_EFFECT* e) {
+    if (!e) return;
+    int instance = Map3_EffectInstance(e);
+    if (instance >= 0) Effect_InstanceRemove(instance);
+    if (Map3_EffectData(e)) Effect_DataRelease(e->effect);
+    e->effect = e->instance = -1;
+    e->effectGeneration = e->instanceGeneration = 0;
+}
 
 void Map3_Free(int index) {
     MAP3_DATA* m = Map3_Get(index);
@@ -528,23 +576,8 @@ static int Map3_LoadUntraced(const char* path) {
         Chara_RotationSet(c, p.rotation);
         Chara_ScaleSet(c, p.scale);
     }
-    for (auto& e : m->effects) {
-        std::snprintf(folder, sizeof folder, "%s\\%s", ZQ.DataFolder, e.folder);
-        e.instance = Effect_InstanceCreate(EFFECT_MODE_WORLD);
-        EFFECT_INSTANCE* inst = Effect_InstanceGet(e.instance);
-        if (inst) {
-            inst->position[0] = e.position.x;
-            inst->position[1] = e.position.y;
-            inst->position[2] = e.position.z;
-            inst->rotation[0] = e.rotation.x;
-            inst->rotation[1] = e.rotation.y;
-            inst->rotation[2] = e.rotation.z;
-        }
-        e.effect = ZQE_Load(folder, e.file);
-        if (EFFECT_DATA* data = Effect_DataGet(e.effect)) data->loop = 1;
-        if ((inst = Effect_InstanceGet(e.instance))) inst->effect = e.effect;
-        Effect_InstancePartsInit(e.instance);
-    }
+    // The instance starts even when its effect cannot load, as the game's stages expect an entry per effect.
+    for (auto& e : m->effects) Map3_EffectStart(&e);
     m->inUse = 1;
     m->collisionOn = 1;
     ZQ.FrameTimeReset();

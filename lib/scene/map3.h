@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "lib/core/pool_handle.h"
 #include "platform/gfxx/math.h"
 
 // ---- types ----
 struct CHARA_OBJECT;
 struct Model3;
+struct EFFECT_DATA;
 
 inline constexpr int kMap3WallMax = 100;
 inline constexpr int kMap3ExtraMax = 10;
@@ -64,6 +66,8 @@ struct MAP3_EFFECT {
     char file[kMap3TextMax];
     int32_t effect;          // effect data index, -1
     int32_t instance;        // effect instance index, -1
+    uint32_t effectGeneration;     // handle generations of the two (0: none); see pool_handle.h
+    uint32_t instanceGeneration;
 };
 
 struct MAP3_EVENT {
@@ -104,6 +108,7 @@ struct MAP3_DATA {
     int32_t collisionModel;  // Model3 id, -1 none
     int32_t mapModel;        // Model3 id, -1 none
     int32_t hitPolygon;      // background polygon last hit by a character, -1 none
+    uint32_t generation;     // of the handle that names this map
 #ifdef ZQ_GAME_BUILD
     Vec3 offset;             // world offset a map set gives the map
 #endif
@@ -125,6 +130,16 @@ void Map3_Reset(MAP3_DATA* map);
 // ---- the pool ----
 int Map3_Create();
 MAP3_DATA* Map3_Get(int index);        // null out of range or freed
+// Handles of maps for holders that outlive a free (editors): null once the map was freed or replaced.
+POOL_HANDLE Map3_Handle(int index);
+MAP3_DATA* Map3_Resolve(POOL_HANDLE handle);
+// The effect data and the playing instance of an effect entry, null once either was freed or removed.
+EFFECT_DATA* Map3_EffectData(const MAP3_EFFECT* effect);
+int Map3_EffectInstance(const MAP3_EFFECT* effect);
+// An effect entry's data and instance: loaded from the data folder and started (looping, in the world
+// at the entry's position), or stopped and released. Start is false when the effect could not load.
+bool Map3_EffectStart(MAP3_EFFECT* effect);
+void Map3_EffectStop(MAP3_EFFECT* effect);
 int Map3_Count();                      // slots, free ones included
 void Map3_Free(int index);             // only a map in use
 void Map3_FreeAll();                   // after the loader queue empties, under LibLock; empties the pool

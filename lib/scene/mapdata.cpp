@@ -105,6 +105,7 @@ int MapData_Create() {
         list[(size_t)index] = set;
     }
     set->index = index;
+    set->generation = PoolGeneration_Next();
 #ifdef ZQ_GAME_BUILD
     set->inUse = 1;
 #endif
@@ -115,6 +116,13 @@ MAPDATA* MapData_Get(int index) {
     if (index < 0 || index >= (int)LibData.MapDataList.size()) return nullptr;
     return LibData.MapDataList[(size_t)index];
 }
+
+POOL_HANDLE MapData_Handle(int index) {
+    const MAPDATA* set = MapData_Get(index);
+    return set ? POOL_HANDLE{index, set->generation} : kPoolHandleNone;
+}
+
+MAPDATA* MapData_Resolve(POOL_HANDLE h) { return PoolHandle_Check(MapData_Get(h.index), h); }
 
 int MapData_Count() { return (int)LibData.MapDataList.size(); }
 

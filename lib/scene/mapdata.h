@@ -25,6 +25,7 @@ struct MAPDATA {
     int32_t index;
     uint8_t inUse;
     char name[kMap3TextMax];
+    uint32_t generation;         // of the handle that names this set
 };
 
 // ---- public functions ----
@@ -32,6 +33,8 @@ void MapData_EntryInit(MAPDATA_ENTRY* entry);
 void MapData_Reset(MAPDATA* set);
 int MapData_Create();
 MAPDATA* MapData_Get(int index);       // null out of range or freed
+POOL_HANDLE MapData_Handle(int index);
+MAPDATA* MapData_Resolve(POOL_HANDLE handle);   // null once the set was freed or replaced
 int MapData_Count();                   // slots, free ones included
 // Frees a set in use; its maps stay loaded (the game's build frees them as well).
 void MapData_Free(int index);

@@ -19,6 +19,7 @@
 #include "lib/scene/chara.h"
 #include "studio/model_edit/model3_bones.h"
 #include "studio/model_edit/model3_slots.h"
+#include "studio/scene_edit/edit_map3.h"
 #include "studio/shell/bone_lists.h"
 #include "studio/shell/timeline.h"
 #include "studio/shell/modes.h"
@@ -209,4 +210,5 @@ void Studio_RefreshAfterChange() {
         else TimelineRows_ResetZQP();
         Undo_FillList();
     }
+    if (ZQ.EditMode == 23) EditMap3_RefreshViews();
 }
