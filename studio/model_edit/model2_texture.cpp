@@ -8,6 +8,7 @@
 #include "lib/render/render_frame.h"
 #include "studio/model_edit/model2_edit.h"
 #include "studio/resources/resources.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/views.h"
@@ -59,6 +60,8 @@ WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
     if (message == WM_INITDIALOG) Edit2D_PictureArea(d, 0, 0, 512, 532);
     if (ToolWindow_Message(&Tex2DWindow, d, message)) DialogFill(d);
     MODEL2_DATA* m = Edit2D_Model();
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP)
+        TexViewRepaint = 1;
     if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE) {
         int x = (int16_t)(lParam & 0xFFFF), y = (int16_t)((lParam >> 16) & 0xFFFF);
         int dx = x - g_mouseX, dy = y - g_mouseY;
