@@ -246,11 +246,19 @@ TEST_F(TexImage2DTest, ShowsTexelsTheSelectedFacesOutlineAndMarkedUvs) {
     EXPECT_EQ(Shown("2D_TEX_DLG", 46, 38), 0x000000u);
     // The list box beside the view is not painted over.
     EXPECT_EQ(Shown("2D_TEX_DLG", 515, 20), 0xFFFFFFFFu);
+    // A middle drag in the window scrolls the view by the movement.
+    WinHandle d = Dlg_FindByResource("2D_TEX_DLG");
+    Win_MessageSend(d, WM_MBUTTONDOWN, MK_MBUTTON, Win_MakeLong(100, 100));
+    Win_MessageSend(d, WM_MOUSEMOVE, MK_MBUTTON, Win_MakeLong(108, 116));
+    EXPECT_EQ(TextureImageScroll[0], 24);
+    EXPECT_EQ(TextureImageScroll[1], 24);
+    KeyView_PaintAll();
+    EXPECT_EQ(Shown("2D_TEX_DLG", 25 + 8 * 3, 25 + 8 * 2), Texel(3, 2));
     m->polygons[0].selected = 0;
     Select_All(0);
     TexViewRepaint = 1;
     KeyView_PaintAll();
-    EXPECT_EQ(Shown("2D_TEX_DLG", 32, 8), Texel(2, 0));
+    EXPECT_EQ(Shown("2D_TEX_DLG", 24 + 16, 24), Texel(2, 0));   // where the top edge was
     EXPECT_EQ(VertexMarks[m->polygons[0].corners[2].uv], 0);
 }
 
