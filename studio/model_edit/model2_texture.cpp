@@ -7,7 +7,9 @@
 #include "lib/core/library.h"
 #include "lib/render/render_frame.h"
 #include "studio/model_edit/model2_edit.h"
+#include "studio/model_edit/model3_texture.h"
 #include "studio/resources/resources.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/views.h"
@@ -59,10 +61,20 @@ WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
     if (message == WM_INITDIALOG) Edit2D_PictureArea(d, 0, 0, 512, 532);
     if (ToolWindow_Message(&Tex2DWindow, d, message)) DialogFill(d);
     MODEL2_DATA* m = Edit2D_Model();
-    if (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP)
+        TexViewRepaint = 1;
+    if (message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_MOUSEMOVE) {
         int x = (int16_t)(lParam & 0xFFFF), y = (int16_t)((lParam >> 16) & 0xFFFF);
         int dx = x - g_mouseX, dy = y - g_mouseY;
         g_mouseX = x, g_mouseY = y;
+        if (message == WM_MBUTTONDOWN) return 0;
+        // A middle drag alone scrolls the texture view; positions count in texture pixels, so the
+        // movement in the window is the scroll in view pixels.
+        if (message == WM_MOUSEMOVE && (wParam & MK_MBUTTON) && !(wParam & (MK_LBUTTON | MK_RBUTTON))) {
+            TextureImageScroll[0] += dx, TextureImageScroll[1] += dy;
+            TexViewRepaint = 1;
+            return 0;
+        }
         MODEL2_GROUP* g = CurrentGroup(m);
         if (message == WM_LBUTTONDOWN) {
             if (g) ModelEdit_CurrentTexture = g->texture >= 0 && g->texture < kModel2Textures ? g->texture : 0;

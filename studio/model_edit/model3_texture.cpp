@@ -20,6 +20,7 @@
 #include "studio/model_edit/model3_submodes.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/undo.h"
 
@@ -145,6 +146,7 @@ void Zoom(bool in) {
         TextureImageScroll[1] += (int)(0.5f * (float)h * TextureViewZoom);
     }
     g_imageWindow.refresh = 1;
+    TexViewRepaint = 1;
 }
 
 WinLong TexDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
@@ -158,6 +160,7 @@ WinLong TexDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong)
             if (k >= 0 && k < Model3Edit_Model->textureCount) ModelEdit_CurrentTexture = k;
             TextureImageScroll[0] = TextureImageScroll[1] = 0;
             g_imageWindow.refresh = 1;
+            TexViewRepaint = 1;
         }
         return 1;
     }
@@ -168,14 +171,27 @@ WinLong TexDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong)
 WinLong TexImageDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam) {
     if (message == WM_INITDIALOG) g_imageWindow.window = dialog;
     int x = (int16_t)Win_LowWord((uintptr_t)lParam), y = (int16_t)Win_HighWord((uintptr_t)lParam);
+    // Every button change and drag shows in the view.
+    if (message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MOUSEMOVE ||
+        message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP)
+        TexViewRepaint = 1;
     switch (message) {
     case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        // UV select marks the corners inside a rectangle dragged with the left button, unmarks with the right.
+        if (UVTool == 11) TexViewDrag = {message == WM_LBUTTONDOWN ? 1 : 2, x, y, x, y};
+        g_imagePrev[0] = x, g_imagePrev[1] = y;
+        return 1;
     case WM_MBUTTONDOWN:
         g_imagePrev[0] = x, g_imagePrev[1] = y;
+        return 1;
+    case WM_RBUTTONUP:
+        TexViewDrag.mode = 0;
         return 1;
     case WM_MOUSEMOVE: {
         float dx = (float)(x - g_imagePrev[0]), dy = (float)(y - g_imagePrev[1]);
         g_imagePrev[0] = x, g_imagePrev[1] = y;
+        if (TexViewDrag.mode != 0) TexViewDrag.x1 = x, TexViewDrag.y1 = y;
         if (wParam & MK_MBUTTON) {
             TextureImageScroll[0] += (int)(dx * TextureViewZoom);
             TextureImageScroll[1] += (int)(dy * TextureViewZoom);
@@ -184,7 +200,10 @@ WinLong TexImageDlgProc(WinHandle dialog, unsigned message, WinParam wParam, Win
         }
         return 1;
     }
-    case WM_LBUTTONUP: Model3Edit_Texture_UvDragEnd(); return 1;
+    case WM_LBUTTONUP:
+        TexViewDrag.mode = 0;
+        Model3Edit_Texture_UvDragEnd();
+        return 1;
     default: return 0;
     }
 }
@@ -210,6 +229,7 @@ void Model3Edit_Texture_ListFill() {
 void Model3Edit_Texture_ListsRefresh() {
     g_texWindow.refresh = 1;
     g_imageWindow.refresh = 1;
+    TexViewRepaint = 1;
     Model3Edit_Texture_ListFill();
     Edit3D_FillTextureCombos();
 }
@@ -408,6 +428,7 @@ void Model3Edit_Texture_UvDrag(float dx, float dy) {
 void Model3Edit_Texture_UvDragEnd() {
     Model3Edit_Record("UV ( テクスチャ )");
     g_imageWindow.refresh = 1;
+    TexViewRepaint = 1;
 }
 
 void Model3Edit_Texture_CommandRun(int id) {

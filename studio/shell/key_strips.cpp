@@ -5,6 +5,7 @@
 #include "studio/shell/key_strips.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,10 @@
 #include "lib/scene/movie.h"
 #include "lib/scene/obj2.h"
 #include "studio/model_edit/model3_slots.h"
+#include "studio/model_edit/model3_texture.h"
+#include "lib/model/model3.h"
+#include "platform/gfx/gfx.h"
+#include "studio/shell/views.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/timeline.h"
@@ -592,7 +597,225 @@ void KeyView_ObjImage2D() {
     KeyView_CopyToWindow(w, 116, width, height);
 }
 
-// The texture views show the texture sub-modes' zoom, scroll and UV selection; until those are built
-// they paint nothing.
-void KeyView_TexImage2D() { Begin(); }
-void KeyView_TexImage3D() { Begin(); }
+// ---- texture image views ----
+TEX_VIEW_DRAG TexViewDrag = {0, 0, 0, 0, 0};
+
+namespace {
+// One corner as the texture views see it: its UV and where its mark lives.
+struct TEX_CORNER {
+    float u, v;
+    uint8_t* mark3D;   // the 3D view marks polygon corners
+    int* mark2D;       // the 2D view marks UVs (VertexMarks)
+};
+struct TEX_FACE {
+    int count;
+    bool shown;        // in the current group with every corner selected
+    TEX_CORNER corners[4];
+};
+
+// The texels of the shown texture in canvas form (0x00RRGGBB); reused, so a repaint allocates nothing
+// once the largest texture has been seen.
+std::vector<uint32_t> g_texels;
+std::vector<TEX_FACE> g_faces;
+int g_texelWidth = 0, g_texelHeight = 0;
+
+void ViewPut(int x, int y, uint32_t c) {
+    if (x >= 0 && y >= 0 && x < kTexViewSize && y < kTexViewSize) Put(x, y, c);
+}
+
+// A line cut to the view first (Liang-Barsky), so a far-off corner at a high zoom costs nothing.
+void ViewLine(float x1, float y1, float x2, float y2, uint32_t c) {
+    float t0 = 0, t1 = 1, dx = x2 - x1, dy = y2 - y1;
+    const float p[4] = {-dx, dx, -dy, dy}, q[4] = {x1, kTexViewSize - 1 - x1, y1, kTexViewSize - 1 - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return;
+            continue;
+        }
+        float r = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return;
+    }
+    int ax = (int)std::lround(x1 + t0 * dx), ay = (int)std::lround(y1 + t0 * dy);
+    int bx = (int)std::lround(x1 + t1 * dx), by = (int)std::lround(y1 + t1 * dy);
+    int ex = std::abs(bx - ax), ey = -std::abs(by - ay), sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1, e = ex + ey;
+    for (int n = 0; n <= 2 * kTexViewSize; ++n) {
+        ViewPut(ax, ay, c);
+        if (ax == bx && ay == by) break;
+        int e2 = 2 * e;
+        if (e2 >= ey) e += ey, ax += sx;
+        if (e2 <= ex) e += ex, ay += sy;
+    }
+}
+
+void ViewBox(int x1, int y1, int x2, int y2, uint32_t c) {
+    ViewLine((float)x1, (float)y1, (float)x2, (float)y1, c);
+    ViewLine((float)x2, (float)y1, (float)x2, (float)y2, c);
+    ViewLine((float)x2, (float)y2, (float)x1, (float)y2, c);
+    ViewLine((float)x1, (float)y2, (float)x1, (float)y1, c);
+}
+
+// Paints the view from g_texels and g_faces: texels as squares of the zoom at the scroll offset, the
+// outlines of the shown faces, the drag rectangle of the UV select tool and the marked corners.
+// `outlines` is false when the current texture is not the current group's.
+void TexViewPaint(WinHandle window, bool outlines) {
+    KeyView_Fill(0, 0, kTexViewSize, kTexViewSize, 0x484848);
+    float zoom = std::clamp(TextureViewZoom, 0.25f, 128.0f);
+    float sx = (float)TextureImageScroll[0], sy = (float)TextureImageScroll[1];
+    int tw = g_texelWidth, th = g_texelHeight;
+    if (tw > 0 && th > 0)
+        for (int y = 0; y < kTexViewSize; ++y) {
+            float fy = std::floor(((float)y - sy) / zoom);
+            if (fy < 0 || fy >= (float)th) continue;
+            for (int x = 0; x < kTexViewSize; ++x) {
+                float fx = std::floor(((float)x - sx) / zoom);
+                if (fx >= 0 && fx < (float)tw) KeyViewCanvas[(size_t)y * kKeyViewWidth + (size_t)x] = g_texels[(size_t)fy * (size_t)tw + (size_t)fx];
+            }
+        }
+    // UVs map to the texture's size even while its pixels are missing.
+    float uw = (float)std::max(tw, 1) * zoom, vh = (float)std::max(th, 1) * zoom;
+    auto at = [&](const TEX_CORNER& c, float* x, float* y) { *x = c.u * uw + sx, *y = c.v * vh + sy; };
+    auto marked = [](const TEX_CORNER& c) { return c.mark3D ? *c.mark3D == 1 : c.mark2D && *c.mark2D == 1; };
+    auto markSet = [](const TEX_CORNER& c, int on) {
+        if (c.mark3D) *c.mark3D = (uint8_t)on;
+        if (c.mark2D) *c.mark2D = on;
+    };
+    if (!outlines) {
+        KeyView_CopyToWindow(window, 0, kTexViewSize, kTexViewSize);
+        return;
+    }
+    // A face that is not shown loses its marks first, so a UV it shares with a shown face keeps its mark.
+    for (const TEX_FACE& f : g_faces)
+        if (!f.shown)
+            for (int k = 0; k < f.count; ++k) markSet(f.corners[k], 0);
+    const TEX_VIEW_DRAG& d = TexViewDrag;
+    bool dragging = UVTool == 11 && (d.mode == 1 || d.mode == 2);
+    int rl = std::min(d.x0, d.x1), rr = std::max(d.x0, d.x1), rt = std::min(d.y0, d.y1), rb = std::max(d.y0, d.y1);
+    for (const TEX_FACE& f : g_faces) {
+        if (!f.shown) continue;
+        for (int k = 0; k < f.count; ++k) {
+            float x1, y1, x2, y2;
+            at(f.corners[k], &x1, &y1);
+            at(f.corners[(k + 1) % f.count], &x2, &y2);
+            ViewLine(x1, y1, x2, y2, 0xFF0000);
+            if (dragging && x1 >= (float)rl && x1 <= (float)rr && y1 >= (float)rt && y1 <= (float)rb)
+                markSet(f.corners[k], d.mode == 1 ? 1 : 0);
+        }
+    }
+    if (dragging) ViewBox(rl, rt, rr, rb, d.mode == 1 ? 0x0000FF : 0x800000);
+    for (const TEX_FACE& f : g_faces) {
+        if (!f.shown) continue;
+        for (int k = 0; k < f.count; ++k) {
+            if (!marked(f.corners[k])) continue;
+            float fx, fy;
+            at(f.corners[k], &fx, &fy);
+            int x = (int)std::lround(fx), y = (int)std::lround(fy);
+            if (x < -3 || y < -3 || x > kTexViewSize + 2 || y > kTexViewSize + 2) continue;
+            ViewBox(x - 2, y - 2, x + 2, y + 2, 0x000000);
+            ViewBox(x - 1, y - 1, x + 1, y + 1, 0xFFFF00);
+            if (x >= 0 && y >= 0 && x < kTexViewSize && y < kTexViewSize) KeyView_Pixel(x, y, 255, 255, 0);
+        }
+    }
+    KeyView_CopyToWindow(window, 0, kTexViewSize, kTexViewSize);
+}
+
+bool VertexSelected(int v) { return VertexSelection && v >= 0 && v < Select_VertexCapacity() && VertexSelection[v] == 1; }
+
+// The 2D model's texture as it is on the device: its pixel copy is read here, since the 2D library keeps none.
+void Texels2DRead(MODEL2_DATA* m, int n) {
+    g_texelWidth = g_texelHeight = 0;
+    if (n <= 0 || n >= std::min<int>(m->textureCount, kModel2Textures) || m->textures[n].used != 1) return;
+    GfxTexture* t = Model2_TextureGet(0, n);
+    int lw = 0, lh = 0, format = 0;
+    if (!t || !Gfx_TextureDescGet(t, 0, &lw, &lh, &format) || lw <= 0 || lh <= 0 || Gfx_FormatBytes(format) != 4) return;
+    int tw = m->textures[n].width > 0 ? m->textures[n].width : lw, th = m->textures[n].height > 0 ? m->textures[n].height : lh;
+    if ((int64_t)tw * th > (int64_t)1 << 24) return;
+    GfxLockedRect lr{};
+    if (Gfx_TextureLock(t, 0, &lr, nullptr, 0) != GFX_OK || !lr.bits) return;
+    if (g_texels.size() < (size_t)tw * (size_t)th) g_texels.resize((size_t)tw * (size_t)th);
+    for (int y = 0; y < th; ++y) {
+        const uint8_t* row = (const uint8_t*)lr.bits + (size_t)std::min(y * lh / th, lh - 1) * (size_t)lr.pitch;
+        for (int x = 0; x < tw; ++x) {
+            const uint8_t* s = row + (size_t)std::min(x * lw / tw, lw - 1) * 4;   // blue, green, red, alpha
+            g_texels[(size_t)y * (size_t)tw + (size_t)x] = (uint32_t)s[2] << 16 | (uint32_t)s[1] << 8 | s[0];
+        }
+    }
+    Gfx_TextureUnlock(t, 0);
+    g_texelWidth = tw, g_texelHeight = th;
+}
+
+// The 3D model's texture from the shared pixel copy (red in the low byte), read again when it holds
+// another model's pixels.
+void Texels3DRead(Model3* m, int n) {
+    g_texelWidth = g_texelHeight = 0;
+    if (n <= 0 || n >= std::min<int>(m->textureCount, (int)m->textures.size()) || m->textures[(size_t)n].used != 1) return;
+    if (TexturePixelsModel != m) Model3_TexturePixelsRead(m->id);
+    int tw = 0, th = 0;
+    TexturePixelSizeGet(n, &tw, &th);
+    if (tw <= 0 || th <= 0) return;
+    if (g_texels.size() < (size_t)tw * (size_t)th) g_texels.resize((size_t)tw * (size_t)th);
+    for (int i = 0; i < tw * th; ++i) {
+        uint32_t p = TexturePixelGet(n, i);
+        g_texels[(size_t)i] = (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+    }
+    g_texelWidth = tw, g_texelHeight = th;
+}
+}  // namespace
+
+void KeyView_TexImage2D() {
+    Begin();
+    MODEL2_DATA* m = Model2_Get(0);
+    WinHandle w = Dlg_FindByResource("2D_TEX_DLG");
+    if (!m || !w) return;
+    int n = ModelEdit_CurrentTexture, group = ModelEdit_CurrentGroup;
+    Texels2DRead(m, n);
+    bool outlines = group >= 0 && group < std::min<int>(m->groupCount, kModel2Groups) && m->groups[group].texture == n;
+    g_faces.clear();
+    int uvs = std::min<int>(m->uvCount, (int)m->uvs.size()), vertices = std::min<int>(m->vertexCount, (int)m->vertices.size());
+    for (int p = 0; outlines && p < std::min<int>(m->polygonCount, (int)m->polygons.size()); ++p) {
+        MODEL2_POLYGON& poly = m->polygons[(size_t)p];
+        TEX_FACE f{};
+        f.count = std::min<int>(poly.cornerCount, 4);
+        f.shown = poly.group == group && f.count > 0;
+        bool usable = true;
+        for (int k = 0; k < f.count; ++k) {
+            const MODEL2_CORNER& c = poly.corners[k];
+            if (c.uv >= uvs || c.vertex >= vertices) usable = false;
+            if (!usable) break;
+            f.shown = f.shown && VertexSelected(c.vertex);
+            int* mark = VertexMarks && c.uv < Select_VertexCapacity() ? &VertexMarks[c.uv] : nullptr;
+            f.corners[k] = {m->uvs[c.uv].x, m->uvs[c.uv].y, nullptr, mark};
+        }
+        if (usable) g_faces.push_back(f);
+    }
+    TexViewPaint(w, outlines);
+}
+
+void KeyView_TexImage3D() {
+    Begin();
+    Model3* m = Model3Shown();
+    WinHandle w = Dlg_FindByResource("3D_TEX_IMAGE_DLG");
+    if (!m || !w) return;
+    int n = ModelEdit_CurrentTexture, group = ModelEdit_CurrentGroup;
+    Texels3DRead(m, n);
+    bool outlines = group >= 0 && group < std::min<int>(m->groupCount, (int)m->groups.size()) && m->groups[(size_t)group].texture == n;
+    g_faces.clear();
+    int uvs = std::min<int>(m->uvCount, (int)m->uvs.size());
+    for (int p = 0; outlines && p < std::min<int>(m->polygonCount, (int)m->polygons.size()); ++p) {
+        MODEL3_POLYGON& poly = m->polygons[(size_t)p];
+        TEX_FACE f{};
+        f.count = std::min<int>(poly.cornerCount, 4);
+        f.shown = poly.group == group && f.count > 0;
+        bool usable = true;
+        for (int k = 0; k < f.count; ++k) {
+            MODEL3_CORNER& c = poly.corners[k];
+            if (c.uv < 0 || c.uv >= uvs) usable = false;
+            if (!usable) break;
+            f.shown = f.shown && VertexSelected(c.vertex);
+            f.corners[k] = {m->uvs[(size_t)c.uv].u, m->uvs[(size_t)c.uv].v, &c.flag, nullptr};
+        }
+        if (usable) g_faces.push_back(f);
+    }
+    TexViewPaint(w, outlines);
+}

@@ -16,6 +16,7 @@ inline constexpr int kKeyViewCanvasId = 1990;
 inline constexpr int kKeyStripLeft = 188;       // left edge of the key area
 inline constexpr int kKeyStripRowHeight = 21;
 inline constexpr int kKeyStripLineEnd = 1024;   // right end of the row lines
+inline constexpr int kTexViewSize = 512;        // the texture image views are 512 x 512
 
 // ---- state ----
 extern uint32_t* KeyViewCanvas;   // kKeyViewWidth x kKeyViewHeight pixels 0x00RRGGBB, rows top first
@@ -34,6 +35,13 @@ extern int Motion2DKeyRepaint;
 extern int Obj3KeyRepaint;
 extern int Motion3DKeyRepaint;
 extern int EffectKeyRepaint;
+// The UV select tool's drag rectangle in the texture image views, in view pixels: mode 0 none,
+// 1 selecting (marks the corners inside), 2 deselecting (unmarks them).
+struct TEX_VIEW_DRAG {
+    int mode;
+    int x0, y0, x1, y1;
+};
+extern TEX_VIEW_DRAG TexViewDrag;
 
 // ---- public functions ----
 void KeyView_DibCreate();
