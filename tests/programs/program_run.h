@@ -46,15 +46,16 @@ inline int ProgramRun(const std::string& program, const std::string& env, const 
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs the studio on `script` with a trace of its own; the trace back in `trace`, with stderr after it when
-// `withErr` or when the run failed (so a failure shows the sanitizer's or the program's own report).
+// Runs the studio on `script` with a trace of its own (and `env` before the other variables); the trace back
+// in `trace`, with stderr after it when `withErr` or when the run failed (so a failure shows the sanitizer's or
+// the program's own report).
 inline int StudioScriptRun(const std::string& script, std::string* trace, const std::string& args = "",
-                           bool withErr = false) {
+                           bool withErr = false, const std::string& env = "") {
     std::string scriptPath = TempPath("studio_script.txt"), tracePath = TempPath("studio_trace.txt");
     FileWrite(scriptPath, script);
     std::remove(tracePath.c_str());
     std::string err;
-    int code = ProgramRun("Ostrel", "ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", args, &err);
+    int code = ProgramRun("Ostrel", env + " ZQ_INPUT='" + scriptPath + "' ZQ_TRACE='" + tracePath + "'", args, &err);
     *trace = FileRead(tracePath) + (withErr || code != 0 ? err : std::string());
     std::remove(scriptPath.c_str());
     std::remove(tracePath.c_str());

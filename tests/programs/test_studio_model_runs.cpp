@@ -73,7 +73,10 @@ TEST(StudioProgramRun, ASourceIsChosenRunAndStopped) {
     std::string shot = folder + "/run.bmp", trace;
     std::string script = "2 post EDIT_DLG 1106\n5 answer " + folder + "/main.txt\n6 command 52\n"
                          "10 key down F5\n11 key up F5\n30 shot " + shot + "\n32 key down F6\n33 key up F6\n40 end\n";
-    ASSERT_EQ(StudioScriptRun(script, &trace), 0) << trace;
+    // Under ASan this run's exit sometimes crashes LeakSanitizer's own thread-stopping step (it scans a stale
+    // dynamic-TLS range the GL driver's threads leave: "Tracer caught signal 11"), so this run checks memory
+    // errors without the leak scan; the studio's other scripted runs keep it.
+    ASSERT_EQ(StudioScriptRun(script, &trace, "", false, "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"), 0) << trace;
     EXPECT_NE(trace.find("mode 26 sub-mode 26"), std::string::npos) << trace;
     std::string zqs = FileRead(folder + "/Program.ZQS");
     ASSERT_GE(zqs.size(), 16u);
