@@ -13,6 +13,9 @@
 #include "lib/model/model3.h"
 #include "lib/draw/light.h"
 #include "platform/win/clock.h"
+#include "studio/model_edit/model3_slots.h"
+#include "studio/shell/undo.h"
+#include "studio/shell/views.h"
 #include "platform/win/win.h"
 #include "studio/shell/message_loop.h"
 #include "studio/shell/views.h"
@@ -116,4 +119,17 @@ void StudioLibTest::TearDown() {
     LibrarySessionEnd();
     std::filesystem::remove_all(folder);
     StudioTest::TearDown();
+}
+
+void Model3EditorFresh(int subMode) {
+    Model3_AllRelease();
+    Model3_FreeReleased();
+    Model3Edit_SlotsReset();
+    UndoHistory_Init();
+    Select_BuffersAlloc();
+    ZQ.EditMode = 12;
+    ZQ.EditSubMode = subMode;
+    CurrentModelSlot = 0;
+    Model3Edit_CreateModelSlot();
+    Model3Edit_CurrentUpdate();
 }

@@ -28,3 +28,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// The 3D model editor in `subMode` on one fresh slot (every model released, the undo history and the
+// selection buffers ready), before the sub-mode is entered.
+void Model3EditorFresh(int subMode);

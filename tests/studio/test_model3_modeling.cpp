@@ -36,16 +36,7 @@ class Model3ModelingTest : public StudioLibTest {
 protected:
     void SetUp() override {
         StudioLibTest::SetUp();
-        Model3_AllRelease();
-        Model3_FreeReleased();
-        Model3Edit_SlotsReset();
-        UndoHistory_Init();
-        Select_BuffersAlloc();
-        ZQ.EditMode = 12;
-        ZQ.EditSubMode = 15;
-        CurrentModelSlot = 0;
-        Model3Edit_CreateModelSlot();
-        Model3Edit_CurrentUpdate();
+        Model3EditorFresh(15);
         Model3Edit_SelectionClear(Live());
         ModelingClipboard = -1;
         PickedVertex = -1;

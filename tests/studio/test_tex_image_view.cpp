@@ -83,16 +83,7 @@ class TexImage3DTest : public StudioLibTest {
 protected:
     void SetUp() override {
         StudioLibTest::SetUp();
-        Model3_AllRelease();
-        Model3_FreeReleased();
-        Model3Edit_SlotsReset();
-        UndoHistory_Init();
-        Select_BuffersAlloc();
-        ZQ.EditMode = 12;
-        ZQ.EditSubMode = 16;
-        CurrentModelSlot = 0;
-        Model3Edit_CreateModelSlot();
-        Model3Edit_CurrentUpdate();
+        Model3EditorFresh(16);
         ModelEdit_CurrentGroup = 0;
         UVTool = 11;
     }
