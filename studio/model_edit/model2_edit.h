@@ -60,9 +60,6 @@ void Edit2D_RubberBandDraw();
 // The picture area of a tool window (the shell's key-view canvas), made before the painter would make
 // one over the whole client area and the window's controls.
 void Edit2D_PictureArea(WinHandle dialog, int x, int y, int width, int height);
-// Opens a tool window at the frame's place and size unless it is open.
-WinHandle Edit2D_WindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
-                            int height);
 // The selection of a list: -1 when nothing is selected.
 int Edit2D_ListSelection(WinHandle dialog, int id);
 // Reads four colour edits as unsigned numbers; false (nothing stored) unless all four hold one.

@@ -137,14 +137,6 @@ void Edit2D_PictureArea(WinHandle dialog, int x, int y, int width, int height) {
     if (!Dlg_Item(dialog, kKeyViewCanvasId)) Dlg_ControlCreate(dialog, DLGC_CANVAS, kKeyViewCanvasId, "", x, y, width, height, 0);
 }
 
-WinHandle Edit2D_WindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
-                            int height) {
-    if (Win_WindowExists(record->window)) return record->window;
-    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
-    if (w) Win_WindowMove(w, x, y, width, height, true);
-    return w;
-}
-
 int Edit2D_ListSelection(WinHandle dialog, int id) {
     WinLong s = Dlg_ItemSend(dialog, id, LB_GETCURSEL, 0, 0);
     return s < 0 ? -1 : (int)s;
@@ -185,7 +177,7 @@ void Edit2D_RefreshAfterChange() {
 void Edit2D_Enter() {
     int sub = ZQ.EditSubMode;
     View2DZoom = 1.0f;
-    Edit2D_WindowOpen(&Model2DDlgWindow, "MODEL_2D_DLG", Model2DDlgProc, 90, 47, 100, 205);
+    ToolWindow_OpenPlaced(&Model2DDlgWindow, "MODEL_2D_DLG", Model2DDlgProc, 90, 47, 100, 205);
     Model2DDlgWindow.refresh = 1;
     Select_BuffersAlloc();
     if (ModelSubMode(sub)) Edit2D_ModelEnsure();

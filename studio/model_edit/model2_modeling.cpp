@@ -216,7 +216,7 @@ void Edit2D_SelectionClear(MODEL2_DATA* m) {
 
 void Edit2D_Poly_Enter() {
     Edit2D_ModelSubModeBegin();
-    Edit2D_WindowOpen(&Poly2DWindow, "2D_POLY_DLG", Poly2DDlgProc, 0, WindowHeightGet() - 210, 740, 191);
+    ToolWindow_OpenPlaced(&Poly2DWindow, "2D_POLY_DLG", Poly2DDlgProc, 0, WindowHeightGet() - 210, 740, 191);
     Poly2DWindow.refresh = 1;
 }
 

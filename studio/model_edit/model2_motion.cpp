@@ -344,11 +344,11 @@ void Edit2D_Motion_Enter() {
     if (Edit2D_CurrentItem == 0) Edit2D_CurrentItem = 1;
     DragMode = 1;
     int w = WindowWidthGet(), h = WindowHeightGet();
-    Edit2D_WindowOpen(&Motion2DWindow, "2D_MOTION_DLG", Motion2DDlgProc, w - 273, h - 336, 273, 318);
-    Edit2D_WindowOpen(&MotionKey2DWindow, "MOTION_KEY_DLG", MotionKeyDlgProc_2D, 0, h - 200, 678, 181);
+    ToolWindow_OpenPlaced(&Motion2DWindow, "2D_MOTION_DLG", Motion2DDlgProc, w - 273, h - 336, 273, 318);
+    ToolWindow_OpenPlaced(&MotionKey2DWindow, "MOTION_KEY_DLG", MotionKeyDlgProc_2D, 0, h - 200, 678, 181);
     if (TimelineSelectedRow == 0) TimelineSelectedRow = 1;
     if (!Win_WindowExists(MotionList2DWindow.window)) {
-        WinHandle l = Edit2D_WindowOpen(&MotionList2DWindow, "2D_MOTION_LIST_DLG", MotionList2DDlgProc, w - 228, 47, 228, 403);
+        WinHandle l = ToolWindow_OpenPlaced(&MotionList2DWindow, "2D_MOTION_LIST_DLG", MotionList2DDlgProc, w - 228, 47, 228, 403);
         if (l) MotionListBox = Dlg_ControlCreate(l, DLGC_LIST, 1, "", 0, 105, 222, 265, 0);
     }
     KeyStripNameWidth = 0, KeyStripTop = 90;

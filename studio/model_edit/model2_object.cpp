@@ -391,13 +391,13 @@ void Edit2D_Obj_Enter() {
     ZQ.EditViews[5][0].centreX = -160;
     ZQ.EditViews[5][0].centreY = -120;
     int w = WindowWidthGet(), h = WindowHeightGet();
-    Edit2D_WindowOpen(&ObjList2DWindow, "2D_OBJ_LIST_DLG", ObjList2DDlgProc, w - 356, 47, 356, 584);
-    Edit2D_WindowOpen(&ObjImg2DWindow, "2D_OBJ_IMG_DLG", ObjImg2DDlgProc, w - 468, h - 553, 468, 535);
-    Edit2D_WindowOpen(&Obj2DWindow, "2D_OBJ_DLG", Obj2DDlgProc, 678, h - 336, 273, 318);
-    Edit2D_WindowOpen(&ObjKey2DWindow, "2D_OBJ_KEY_DLG", ObjKey2DDlgProc, 0, h - 200, 678, 181);
+    ToolWindow_OpenPlaced(&ObjList2DWindow, "2D_OBJ_LIST_DLG", ObjList2DDlgProc, w - 356, 47, 356, 584);
+    ToolWindow_OpenPlaced(&ObjImg2DWindow, "2D_OBJ_IMG_DLG", ObjImg2DDlgProc, w - 468, h - 553, 468, 535);
+    ToolWindow_OpenPlaced(&Obj2DWindow, "2D_OBJ_DLG", Obj2DDlgProc, 678, h - 336, 273, 318);
+    ToolWindow_OpenPlaced(&ObjKey2DWindow, "2D_OBJ_KEY_DLG", ObjKey2DDlgProc, 0, h - 200, 678, 181);
     if (TimelineSelectedRow == 0) TimelineSelectedRow = 1;
     if (!Win_WindowExists(ObjMotionListWindow.window)) {
-        WinHandle w = Edit2D_WindowOpen(&ObjMotionListWindow, "OBJ_MOTION_LIST_DLG", ObjMotionListDlgProc, 0, h - 516, 228, 403);
+        WinHandle w = ToolWindow_OpenPlaced(&ObjMotionListWindow, "OBJ_MOTION_LIST_DLG", ObjMotionListDlgProc, 0, h - 516, 228, 403);
         if (w) ObjMotionListBox = Dlg_ControlCreate(w, DLGC_LIST, 1, "", 0, 105, 222, 265, 0);
     }
     Edit2D_Object_RefreshViews();

@@ -172,7 +172,7 @@ void Edit2D_Tex_Enter() {
     ModelFaceMode = 1;
     Group2D_Select(ModelEdit_CurrentGroup);
     if (!Win_WindowExists(Tex2DWindow.window)) {
-        WinHandle d = Edit2D_WindowOpen(&Tex2DWindow, "2D_TEX_DLG", Tex2DDlgProc, 0, WindowHeightGet() - 576, 930, 557);
+        WinHandle d = ToolWindow_OpenPlaced(&Tex2DWindow, "2D_TEX_DLG", Tex2DDlgProc, 0, WindowHeightGet() - 576, 930, 557);
         if (d) Dlg_ControlCreate(d, DLGC_LIST, kTextureList, "", 516, 35, 200, 345, DLGS_EXTENDEDSEL);
     }
     Edit2D_Tex_FillTextureList();

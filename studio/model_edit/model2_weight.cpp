@@ -60,7 +60,7 @@ bool Edit2D_Weight_Apply(int bone1, int bone2, float weight) {
 
 void Edit2D_Weight_Enter() {
     Edit2D_ModelSubModeBegin();
-    Edit2D_WindowOpen(&Weight2DWindow, "2D_WEIGHT_DLG", Weight2DDlgProc, 0, 315, 90, 191);
+    ToolWindow_OpenPlaced(&Weight2DWindow, "2D_WEIGHT_DLG", Weight2DDlgProc, 0, 315, 90, 191);
     Edit2D_SelectionClear(Edit2D_Model());
 }
 

@@ -60,14 +60,6 @@ WinLong LayerDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLon
     return 1;
 }
 
-// Opens a tool window at a place and size of the frame's choosing (unless it is open already).
-WinHandle FrameWindowOpen(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width, int height) {
-    if (Win_WindowExists(record->window)) return record->window;
-    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
-    if (w) Win_WindowMove(w, x, y, width, height, true);
-    return w;
-}
-
 }  // namespace
 
 // ---- public functions ----
@@ -75,7 +67,7 @@ void Model3Edit_Enter() {
     int sub = ZQ.EditSubMode;
     Studio_CurrentUpdate();
     if (SlotChara) Chara_VisibleSet(SlotChara, 1);
-    FrameWindowOpen(&Model3DDlgWindow, "MODEL_3D_DLG", Model3DDlgProc, 90, 47, 100, 205);
+    ToolWindow_OpenPlaced(&Model3DDlgWindow, "MODEL_3D_DLG", Model3DDlgProc, 90, 47, 100, 205);
     Model3DDlgWindow.refresh = 1;
     ZQ.RenderKind = sub == 13 ? 4 : 5;
     Mode_MenuSet(StudioRes_ModeMenu(12, sub));
@@ -92,7 +84,7 @@ void Model3Edit_Enter() {
         // The layers belong to the modelling sub-mode, which always starts on the first slot.
         CurrentModelSlot = 0;
         Studio_CurrentUpdate();
-        FrameWindowOpen(&LayerDlgWindow, "LAYER_DLG", LayerDlgProc, WindowWidthGet() - 300, 4, 196, 55);
+        ToolWindow_OpenPlaced(&LayerDlgWindow, "LAYER_DLG", LayerDlgProc, WindowWidthGet() - 300, 4, 196, 55);
         LayerDlgWindow.refresh = 1;
     }
     if (sub == 17 || sub == 18) Model3Edit_BoneListOpen();

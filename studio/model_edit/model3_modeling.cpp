@@ -494,15 +494,6 @@ void FreeCreationDraw() {
 }
 }  // namespace
 
-// ---- public functions ----
-WinHandle Model3Edit_ToolWindowOpenAt(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
-                                      int height) {
-    if (Win_WindowExists(record->window)) return record->window;
-    WinHandle w = ToolWindow_Open(record, StudioRes_Dialog(resource), proc, false);
-    if (w) Win_WindowMove(w, x, y, width, height, true);
-    return w;
-}
-
 void Model3Edit_Modeling_SeenModelCheck() {
     // The first frames after entering draw every view again: a view drawn before the mode's first frame
     // set its background would stay as it was until something else asked for it.
@@ -532,8 +523,8 @@ void Model3Edit_Modeling_Enter() {
     ZQ.CameraEyeSet(0, 0, -15);
     ZQ.CameraTargetSet(0, 0, 0);
     int h = WindowHeightGet();
-    Model3Edit_ToolWindowOpenAt(&ModelingDlgWindow, "133", ModelingDlgProc, 0, h - 188, 750, 188);
-    Model3Edit_ToolWindowOpenAt(&PolyNumDlgWindow, "POLY_NUM_DLG", PolyNumDlgProc, WindowWidthGet() - 172, h - 110 - 130, 172, 130);
+    ToolWindow_OpenPlaced(&ModelingDlgWindow, "133", ModelingDlgProc, 0, h - 188, 750, 188);
+    ToolWindow_OpenPlaced(&PolyNumDlgWindow, "POLY_NUM_DLG", PolyNumDlgProc, WindowWidthGet() - 172, h - 110 - 130, 172, 130);
     ModelingDlgWindow.refresh = 1;
     g_enterFrames = 3;
     Studio_RedrawAll();

@@ -10,6 +10,3 @@ void Model3Edit_Modeling_CountShow();
 void Model3Edit_Modeling_DlgRefresh();
 // Redraws every view when the current model is another one or changed its counts since the last call.
 void Model3Edit_Modeling_SeenModelCheck();
-// Opens a tool window at a place and size of the caller's (only returns it when it is open already).
-WinHandle Model3Edit_ToolWindowOpenAt(TOOL_WINDOW* record, const char* resource, WinProc proc, int x, int y, int width,
-                                      int height);

@@ -506,8 +506,8 @@ void Model3Edit_Texture_Enter() {
     ZQ.CameraEyeSet(0, 0, -15);
     ZQ.CameraTargetSet(0, 0, 0);
     int w = WindowWidthGet(), h = WindowHeightGet();
-    Model3Edit_ToolWindowOpenAt(&g_imageWindow, "3D_TEX_IMAGE_DLG", TexImageDlgProc, w - 512, h - 576, 512, 557);
-    Model3Edit_ToolWindowOpenAt(&g_texWindow, "3D_TEX_DLG", TexDlgProc, w - 922, h - 408, 416, 362);
+    ToolWindow_OpenPlaced(&g_imageWindow, "3D_TEX_IMAGE_DLG", TexImageDlgProc, w - 512, h - 576, 512, 557);
+    ToolWindow_OpenPlaced(&g_texWindow, "3D_TEX_DLG", TexDlgProc, w - 922, h - 408, 416, 362);
     Paint3D_DlgOpen();
     Model3Edit_Texture_ListsRefresh();
     Studio_RedrawAll();
