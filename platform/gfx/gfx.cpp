@@ -3,6 +3,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/gfx/fixed.h"
 #include "platform/gfx/gl_program.h"
+#include "platform/gfx/screen_copy.h"
 #include "platform/gfx/transform.h"
 
 #include <SDL.h>
@@ -40,7 +41,8 @@ struct GfxDeviceRec {
     int deviceType = GFX_DEVTYPE_HAL;
     GLuint fbo = 0, colour = 0, depth = 0;
     // With multisampling the screen is drawn into msFbo and resolved into fbo before it is read.
-    GLuint msFbo = 0, msColour = 0, msDepth = 0;
+    GLuint msFbo = 0, msColour = 0, msDepth = 0;   // msColour: a multisampled texture
+    int msSamples = 0;                             // what the driver gave msColour
     int samples = 0;             // asked of the multisampled screen (it may not exist when the driver refused)
     int width = 0, height = 0;
     GfxViewport viewport{};
@@ -85,9 +87,8 @@ void ScreenResolve(GfxDevice* d) {
     // The copy covers the whole screen whatever scissor the drawing states left on.
     GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->msFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->fbo);
-    glBlitFramebuffer(0, 0, d->width, d->height, 0, 0, d->width, d->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    ScreenCopyRect all{0, 0, d->width, d->height};
+    ScreenCopy_Resolve(d->msColour, d->msSamples, all, d->fbo, d->width, d->height, all);
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     if (scissor) glEnable(GL_SCISSOR_TEST);
 }
@@ -133,15 +134,14 @@ void ViewTargetFit(ViewTarget* v, int cw, int ch) {
 void WindowShow(GfxDevice* d, int cw, int ch) {
     GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d->shown.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     if (d->shown.width != cw || d->shown.height != ch) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     if (d->shown.fbo)
-        glBlitFramebuffer(0, 0, d->shown.width, d->shown.height, 0, ch, d->shown.width, ch - d->shown.height,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        ScreenCopy_Texture(d->shown.tex, {0, 0, d->shown.width, d->shown.height}, 0, cw, ch,
+                           {0, ch, d->shown.width, ch - d->shown.height}, false);
     glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     if (scissor) glEnable(GL_SCISSOR_TEST);
     if (g_guiHook) g_guiHook(d, cw, ch);
@@ -170,7 +170,7 @@ void ScreenTargetFree(GfxDevice* d) {
     if (d->colour) glDeleteTextures(1, &d->colour);
     if (d->depth) glDeleteRenderbuffers(1, &d->depth);
     if (d->msFbo) glDeleteFramebuffers(1, &d->msFbo);
-    if (d->msColour) glDeleteRenderbuffers(1, &d->msColour);
+    if (d->msColour) glDeleteTextures(1, &d->msColour);
     if (d->msDepth) glDeleteRenderbuffers(1, &d->msDepth);
     d->fbo = d->colour = d->depth = 0;
     d->msFbo = d->msColour = d->msDepth = 0;
@@ -182,19 +182,23 @@ void ScreenMultisampleMake(GfxDevice* d, int w, int h, int samples) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     if (samples <= 0 || most < samples) return;
-    glGenRenderbuffers(1, &d->msColour);
-    glBindRenderbuffer(GL_RENDERBUFFER, d->msColour);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    // A texture rather than a renderbuffer: the resolve samples it.
+    glGenTextures(1, &d->msColour);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, d->msColour);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, w, h, GL_TRUE);
+    d->msSamples = samples;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &d->msSamples);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
     glGenRenderbuffers(1, &d->msDepth);
     glBindRenderbuffer(GL_RENDERBUFFER, d->msDepth);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
     glGenFramebuffers(1, &d->msFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, d->msFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d->msColour);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, d->msColour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d->msDepth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         glDeleteFramebuffers(1, &d->msFbo);
-        glDeleteRenderbuffers(1, &d->msColour);
+        glDeleteTextures(1, &d->msColour);
         glDeleteRenderbuffers(1, &d->msDepth);
         d->msFbo = d->msColour = d->msDepth = 0;
     }
@@ -243,7 +247,7 @@ bool ScreenTargetMake(GfxDevice* d, int w, int h, int samples) {
     }
     if (d->samples != samples) {
         if (d->msFbo) glDeleteFramebuffers(1, &d->msFbo);
-        if (d->msColour) glDeleteRenderbuffers(1, &d->msColour);
+        if (d->msColour) glDeleteTextures(1, &d->msColour);
         if (d->msDepth) glDeleteRenderbuffers(1, &d->msDepth);
         d->msFbo = d->msColour = d->msDepth = 0;
         ScreenMultisampleMake(d, w, h, samples);
@@ -418,6 +422,7 @@ void Gfx_DeviceRelease(GfxDevice* d) {
         }
     }
     Gfx_TransformsReset(d);
+    ScreenCopy_Release();
     for (auto& v : d->views) {
         glDeleteFramebuffers(1, &v.second.fbo);
         glDeleteTextures(1, &v.second.tex);
@@ -532,16 +537,14 @@ GfxResult Gfx_Present(GfxDevice* d, const WinRect* src, const WinRect* dst, WinH
         // (GL resolves only between identical rectangles): one copy fewer each frame. The single-sampled
         // screen is then left behind, and whatever reads it resolves first.
         bool direct = d->msFbo && s.left == t.left && s.top == t.top && s.right == t.right && s.bottom == t.bottom;
+        // Window textures keep the back buffer's top-first rows; showing them flips once.
+        ScreenCopyRect from{s.left, s.top, s.right, s.bottom}, to{t.left, t.top, t.right, t.bottom};
         if (direct) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, d->msFbo);
+            ScreenCopy_Resolve(d->msColour, d->msSamples, from, drawFbo, v.width, v.height, to);
         } else {
             ScreenResolve(d);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+            ScreenCopy_Texture(d->colour, from, drawFbo, v.width, v.height, to, !same);
         }
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
-        // Window textures keep the back buffer's top-first rows; showing them flips once.
-        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom,
-                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     }
     if (scissor) glEnable(GL_SCISSOR_TEST);
