@@ -9,7 +9,6 @@
 #include "lib/core/run.h"
 #include "lib/core/library.h"
 #include "lib/model/model3.h"
-#include "lib/model/npatch.h"
 #include "lib/draw/light.h"
 #include "lib/render/render_frame.h"
 #include "lib/scene/chara.h"
@@ -143,7 +142,7 @@ void Studio_Startup(const char* commandLine) {
     snprintf(UndoLabel, sizeof UndoLabel, "%s", "３Ｄモデル編集");
     Undo_Push();
     ZQ.EditMode = 0;
-    Npatch_Bind();
+    // The curved-surface bake makes its full-size scratch model when it first runs, not at start-up.
     Movie_AnimTableBuild(&MovieData);
     EditDlgRefresh = 1;
     // View 0 of every sub-mode is the main window; the others keep their windows closed until their
