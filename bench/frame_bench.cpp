@@ -29,6 +29,8 @@ double OurDevice() {
     p.deviceWindow = win;
     p.windowed = 1;
     p.presentationInterval = GFX_PRESENT_INTERVAL_IMMEDIATE;
+    // FRAME_BENCH_SAMPLES=4 measures the multisampled screen (resolved at each present) instead.
+    if (const char* s = std::getenv("FRAME_BENCH_SAMPLES")) p.multiSampleType = std::atoi(s);
     GfxDevice* d = nullptr;
     if (Gfx_DeviceCreate(GFX_DEVTYPE_HAL, win, 0, &p, &d) != GFX_OK) {
         std::fprintf(stderr, "no device\n");

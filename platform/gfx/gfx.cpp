@@ -541,9 +541,16 @@ GfxResult Gfx_Present(GfxDevice* d, const WinRect* src, const WinRect* dst, WinH
         ScreenCopyRect from{s.left, s.top, s.right, s.bottom}, to{t.left, t.top, t.right, t.bottom};
         if (direct) {
             ScreenCopy_Resolve(d->msColour, d->msSamples, from, drawFbo, v.width, v.height, to);
+        } else if (same) {
+            // An unscaled copy is a plain memory copy in the driver, cheaper than any quad.
+            ScreenResolve(d);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, d->fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+            glBlitFramebuffer(s.left, s.top, s.right, s.bottom, t.left, t.top, t.right, t.bottom, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
         } else {
             ScreenResolve(d);
-            ScreenCopy_Texture(d->colour, from, drawFbo, v.width, v.height, to, !same);
+            ScreenCopy_Texture(d->colour, from, drawFbo, v.width, v.height, to, true);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
     }

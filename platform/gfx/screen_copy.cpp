@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "platform/gfx/gl_program.h"
 #include "platform/gfx/gl_state.h"
 
@@ -15,48 +17,45 @@ const char* kVertex = R"(#version 330 core
 uniform vec4 uDst;
 uniform vec2 uDstSize;
 uniform vec4 uSrc;
-noperspective out vec2 vSrc;
+uniform vec2 uSrcScale;   // 1 / the source's size for the copies; 1 for the resolve (texel units)
+out vec2 vSrc;
 void main() {
     bool right = (gl_VertexID & 1) != 0, top = (gl_VertexID & 2) != 0;
     vec2 d = vec2(right ? uDst.z : uDst.x, top ? uDst.w : uDst.y);
-    vSrc = vec2(right ? uSrc.z : uSrc.x, top ? uSrc.w : uSrc.y);
+    vSrc = vec2(right ? uSrc.z : uSrc.x, top ? uSrc.w : uSrc.y) * uSrcScale;
     gl_Position = vec4(d / uDstSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* kNearest = R"(#version 330 core
+// One plain texture read: the software driver draws a quad of such a program on its fast path for
+// copies. The sampler's filter makes it the nearest texel or the filtered one.
+const char* kCopy = R"(#version 330 core
 uniform sampler2D uTex;
-noperspective in vec2 vSrc;
+in vec2 vSrc;
 out vec4 oColour;
-void main() { oColour = texelFetch(uTex, ivec2(floor(vSrc)), 0); }
+void main() { oColour = texture(uTex, vSrc); }
 )";
 
-const char* kLinear = R"(#version 330 core
-uniform sampler2D uTex;
-noperspective in vec2 vSrc;
-out vec4 oColour;
-void main() { oColour = texture(uTex, vSrc / vec2(textureSize(uTex, 0))); }
-)";
-
-// The sum of the samples times one over their count, in sample order, as the driver's resolve does.
-const char* kResolve = R"(#version 330 core
+// The sum of the samples times one over their count, in sample order, as the driver's resolve does. The
+// count is a constant of the program (SAMPLES, put before the source), so the loop unrolls.
+const char* kResolve = R"(
 uniform sampler2DMS uTex;
-uniform int uSamples;
-noperspective in vec2 vSrc;
+in vec2 vSrc;
 out vec4 oColour;
 void main() {
     ivec2 p = ivec2(floor(vSrc));
     vec4 sum = vec4(0.0);
-    for (int i = 0; i < uSamples; ++i) sum += texelFetch(uTex, p, i);
-    oColour = sum * (1.0 / float(uSamples));
+    for (int i = 0; i < SAMPLES; ++i) sum += texelFetch(uTex, p, i);
+    oColour = sum * (1.0 / float(SAMPLES));
 }
 )";
 
-enum { kNearestProgram, kLinearProgram, kResolveProgram, kPrograms };
+enum { kCopyProgram, kResolveProgram, kPrograms };
 
 struct Program {
     GLuint id = 0;
-    GLint dst = -1, dstSize = -1, src = -1, tex = -1, samples = -1;
+    int samples = 0;   // the resolve's: the count it was built for
+    GLint dst = -1, dstSize = -1, src = -1, srcScale = -1, tex = -1;
 };
 
 struct Objects {
@@ -77,8 +76,8 @@ GLuint SamplerMake(GLenum filter) {
 }
 
 // The objects of the context in use (made again after the device's context changed); each program is
-// built on its first use only.
-const Program* ProgramGet(int which) {
+// built on its first use only (the resolve again for another sample count).
+const Program* ProgramGet(int which, int samples) {
     SDL_GLContext now = SDL_GL_GetCurrentContext();
     if (g_o.context != now) {
         g_o = Objects();
@@ -88,26 +87,34 @@ const Program* ProgramGet(int which) {
         g_o.linear = SamplerMake(GL_LINEAR);
     }
     Program& p = g_o.programs[which];
+    if (which == kResolveProgram && p.id && p.samples != samples) {
+        glDeleteProgram(p.id);
+        p = Program();
+    }
     if (!p.id) {
-        static const char* const fragments[kPrograms] = {kNearest, kLinear, kResolve};
-        static const char* const names[kPrograms] = {"screen copy", "scaled screen copy", "screen resolve"};
-        p.id = GlProgram_Build(names[which], kVertex, fragments[which]);
+        static const char* const fragments[kPrograms] = {kCopy, kResolve};
+        static const char* const names[kPrograms] = {"screen copy", "screen resolve"};
+        std::string fragment = fragments[which];
+        if (which == kResolveProgram)
+            fragment = "#version 330 core\n#define SAMPLES " + std::to_string(samples) + "\n" + fragment;
+        p.id = GlProgram_Build(names[which], kVertex, fragment.c_str());
         if (!p.id) return nullptr;
+        p.samples = samples;
         p.dst = glGetUniformLocation(p.id, "uDst");
         p.dstSize = glGetUniformLocation(p.id, "uDstSize");
         p.src = glGetUniformLocation(p.id, "uSrc");
+        p.srcScale = glGetUniformLocation(p.id, "uSrcScale");
         p.tex = glGetUniformLocation(p.id, "uTex");
-        p.samples = glGetUniformLocation(p.id, "uSamples");
     }
     return &p;
 }
 
-void Copy(int which, GLenum target, GLuint texture, int samples, ScreenCopyRect src, GLuint drawFbo, int dstWidth,
-          int dstHeight, ScreenCopyRect dst) {
+void Copy(int which, GLenum target, GLuint texture, int samples, bool linear, ScreenCopyRect src, GLuint drawFbo,
+          int dstWidth, int dstHeight, ScreenCopyRect dst) {
     if (dstWidth <= 0 || dstHeight <= 0) return;
     GlStateSaved saved;
     saved.Save();
-    const Program* p = ProgramGet(which);
+    const Program* p = ProgramGet(which, samples);
     if (!p) return;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
     glViewport(0, 0, dstWidth, dstHeight);
@@ -119,19 +126,28 @@ void Copy(int which, GLenum target, GLuint texture, int samples, ScreenCopyRect 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glUseProgram(p->id);
+    glBindTexture(target, texture);
+    // The copies read normalised coordinates, the resolve whole texels.
+    float sx = 1, sy = 1;
+    if (target == GL_TEXTURE_2D) {
+        GLint w = 1, h = 1;
+        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(target, 0, GL_TEXTURE_HEIGHT, &h);
+        sx = 1.0f / (float)(w > 0 ? w : 1);
+        sy = 1.0f / (float)(h > 0 ? h : 1);
+    }
     glUniform4f(p->dst, (float)dst.x0, (float)dst.y0, (float)dst.x1, (float)dst.y1);
     glUniform2f(p->dstSize, (float)dstWidth, (float)dstHeight);
     glUniform4f(p->src, (float)src.x0, (float)src.y0, (float)src.x1, (float)src.y1);
+    glUniform2f(p->srcScale, sx, sy);
     glUniform1i(p->tex, 0);
-    if (p->samples >= 0) glUniform1i(p->samples, samples);
     // Window images sample with alpha forced to one; a copy moves the stored alpha, as a blit does.
     GLint swizzleA = GL_ALPHA;
-    glBindTexture(target, texture);
     if (target == GL_TEXTURE_2D) {
         glGetTexParameteriv(target, GL_TEXTURE_SWIZZLE_A, &swizzleA);
         if (swizzleA != GL_ALPHA) glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, GL_ALPHA);
     }
-    glBindSampler(0, which == kLinearProgram ? g_o.linear : g_o.nearest);
+    glBindSampler(0, linear ? g_o.linear : g_o.nearest);
     glBindVertexArray(g_o.vao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     if (swizzleA != GL_ALPHA) glTexParameteri(target, GL_TEXTURE_SWIZZLE_A, swizzleA);
@@ -144,13 +160,13 @@ void Copy(int which, GLenum target, GLuint texture, int samples, ScreenCopyRect 
 // ---- public functions ----
 void ScreenCopy_Texture(GLuint texture, ScreenCopyRect src, GLuint drawFbo, int dstWidth, int dstHeight,
                         ScreenCopyRect dst, bool linear) {
-    Copy(linear ? kLinearProgram : kNearestProgram, GL_TEXTURE_2D, texture, 1, src, drawFbo, dstWidth, dstHeight,
-         dst);
+    Copy(kCopyProgram, GL_TEXTURE_2D, texture, 1, linear, src, drawFbo, dstWidth, dstHeight, dst);
 }
 
 void ScreenCopy_Resolve(GLuint texture, int samples, ScreenCopyRect src, GLuint drawFbo, int dstWidth,
                         int dstHeight, ScreenCopyRect dst) {
-    Copy(kResolveProgram, GL_TEXTURE_2D_MULTISAMPLE, texture, samples, src, drawFbo, dstWidth, dstHeight, dst);
+    if (samples < 1) return;
+    Copy(kResolveProgram, GL_TEXTURE_2D_MULTISAMPLE, texture, samples, false, src, drawFbo, dstWidth, dstHeight, dst);
 }
 
 void ScreenCopy_Forget() { g_o = Objects(); }
