@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <epoxy/gl.h>
 
 #include <atomic>
@@ -319,6 +320,17 @@ void FormatToGl(int format, GLenum& internal, GLenum& fmt, GLenum& type) {
 // ---- the system object ----
 GfxResult Gfx_Create() {
     if (g_failNext == 0) { g_failNext = -1; return GFX_E_FAIL; }
+    // The software GL driver allocates and frees large working blocks for every draw and frame (binned
+    // scenes, transformed vertices). By default the C library hands such blocks back to the system at
+    // each free, so every frame faults tens of megabytes of fresh zeroed pages in again; kept in the
+    // heap, they are reused as they are.
+    static bool heapTuned = false;
+    if (!heapTuned) {
+        heapTuned = true;
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
+    }
 #if defined(__SANITIZE_ADDRESS__)
     // Mesa's software driver leaks a little when it unloads at exit; keeping it loaded keeps the
     // leak checker's report to our own allocations.
