@@ -29,7 +29,7 @@ struct GfxTextureRec {
     std::vector<Level> levels;
     unsigned name = 0;
     bool dirty = true;
-    unsigned rtFbo = 0, rtDepth = 0;   // render targets: the framebuffer object drawing into level 0
+    unsigned rtFbo = 0;   // render targets: the framebuffer object drawing into level 0
 };
 
 struct ViewTarget { GLuint fbo = 0, tex = 0; int width = 0, height = 0; };
@@ -53,6 +53,9 @@ struct GfxDeviceRec {
     std::map<WinHandle, ViewTarget> views;
     ViewTarget shown;                // what the main window last showed of the scene, rows top first
     GfxTexture* target = nullptr;    // render target in use; null: the back buffer
+    // One depth-stencil buffer for all render targets of one size, as one depth surface serves every
+    // target in the device API this layer stands in for (the targets' passes clear it as they begin).
+    std::map<std::pair<int, int>, GLuint> targetDepths;
 };
 
 // ---- state ----
@@ -429,12 +432,13 @@ void Gfx_DeviceRelease(GfxDevice* d) {
         std::lock_guard<std::mutex> lock(g_deadMutex);
         for (GfxTextureRec* t : Dead().textures) {
             t->name = 0;
-            t->rtFbo = t->rtDepth = 0;
+            t->rtFbo = 0;
             t->dirty = true;
         }
     }
     Gfx_TransformsReset(d);
     ScreenCopy_Release();
+    for (auto& depth : d->targetDepths) glDeleteRenderbuffers(1, &depth.second);
     for (auto& v : d->views) {
         glDeleteFramebuffers(1, &v.second.fbo);
         glDeleteTextures(1, &v.second.tex);
@@ -699,7 +703,6 @@ void Gfx_TextureRelease(GfxTexture* t) {
         Dead().textures.erase(t);
         if (t->name) Dead().names.push_back(t->name);
         if (t->rtFbo) Dead().fbos.push_back(t->rtFbo);
-        if (t->rtDepth) Dead().renderbuffers.push_back(t->rtDepth);
     }
     --g_liveTextures;
     delete t;
@@ -775,16 +778,19 @@ int Gfx_LiveTextureCount() { return g_liveTextures; }
 // ---- render targets ----
 namespace {
 unsigned RenderTargetFbo(GfxTexture* t) {
-    if (t->rtFbo) return t->rtFbo;
+    if (t->rtFbo || !g_device) return t->rtFbo;
     unsigned tex = Gfx_TextureName(t);
     int w = t->levels[0].width, h = t->levels[0].height;
-    glGenRenderbuffers(1, &t->rtDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t->rtDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    GLuint& depth = g_device->targetDepths[{w, h}];
+    if (!depth) {
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    }
     glGenFramebuffers(1, &t->rtFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t->rtFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t->rtDepth);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (t->levels[0].bits.empty()) {
         // A new target starts cleared, as its memory copy used to make it.
         GLboolean mask[4];

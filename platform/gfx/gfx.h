@@ -130,8 +130,9 @@ unsigned Gfx_TextureName(GfxTexture* texture);
 int Gfx_FormatBytes(int format);
 
 // ---- render targets ----
-// Drawing (clear, draws, the fill) goes to the texture (made with GFX_USAGE_RENDERTARGET, with a depth
-// buffer of its own) until it is set back to null, the back buffer. The viewport becomes the whole target.
+// Drawing (clear, draws, the fill) goes to the texture (made with GFX_USAGE_RENDERTARGET) until it is set
+// back to null, the back buffer. The viewport becomes the whole target. Targets of one size share one depth
+// buffer (the device's), so a pass that tests depth clears it first.
 GfxResult Gfx_RenderTargetSet(GfxDevice* device, GfxTexture* target);
 GfxTexture* Gfx_RenderTargetGet(GfxDevice* device);
 // Level 0 of a texture as B, G, R, A bytes, rows top first (render targets read from GL).

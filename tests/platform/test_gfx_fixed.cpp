@@ -328,6 +328,37 @@ TEST_F(FixedTest, LargeUserMemoryDrawsKeepTheirOwnData) {
 }  // namespace
 
 namespace {
+// Targets of one size share a depth buffer, targets of another size have theirs: each tests depth
+// against what its own pass drew since it cleared.
+TEST_F(FixedTest, TargetsOfTwoSizesEachTestDepthAfterTheirClear) {
+    GfxTexture* rts[3] = {};
+    const int sides[3] = {16, 32, 16};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Gfx_TextureCreate(dev, sides[i], sides[i], 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8,
+                                    GFX_POOL_DEFAULT, &rts[i]),
+                  GFX_OK);
+    Gfx_RenderStateSet(dev, GFX_RS_CULLMODE, GFX_CULL_NONE);
+    Gfx_RenderStateSet(dev, GFX_RS_ZENABLE, 1);
+    Gfx_RenderStateSet(dev, GFX_RS_ZWRITEENABLE, 1);
+    Gfx_TextureStageStateSet(dev, 0, GFX_TSS_COLOROP, GFX_TOP_SELECTARG2);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(Gfx_RenderTargetSet(dev, rts[i]), GFX_OK);
+        Gfx_Clear(dev, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        float s = (float)sides[i];
+        Rect(0, 0, s, s, 0xFFFF0000u, 0.5f);       // near: drawn
+        Rect(0, 0, s / 2, s, 0xFF00FF00u, 0.7f);   // farther: hidden
+        Rect(s / 2, 0, s, s, 0xFF0000FFu, 0.3f);   // nearer: drawn over the right half
+        ASSERT_EQ(Gfx_RenderTargetSet(dev, nullptr), GFX_OK);
+        std::vector<uint8_t> px((size_t)sides[i] * sides[i] * 4);
+        ASSERT_TRUE(Gfx_TextureRead(dev, rts[i], px.data()));
+        EXPECT_EQ(px[2], 255);   // left: red, B G R A
+        EXPECT_EQ(px[1], 0);
+        EXPECT_EQ(px[(size_t)(sides[i] - 1) * 4], 255);   // right end of the first row: blue
+    }
+    for (GfxTexture* t : rts) Gfx_TextureRelease(t);
+}
+
 TEST_F(FixedTest, RenderTargetTakesTheDrawingUntilSetBack) {
     GfxTexture* rt = nullptr;
     ASSERT_EQ(Gfx_TextureCreate(dev, 16, 16, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT, &rt), GFX_OK);
