@@ -616,9 +616,21 @@ FixedState* DrawBegin(GfxDevice* d, uint32_t fvf, int type) {
     return s;
 }
 
-void DrawEnd() {
+// Primitives sent since the driver was last told to start on them. A software rasteriser begins a batch
+// only when it is flushed, and a scene of hundreds of thousands of triangles binned at once costs more
+// to prepare than the same triangles handed over in a few batches, which it draws while the next ones
+// are prepared. The order of the drawing stays the same, so the pixels do too.
+constexpr int kFlushPrimitives = 32768;
+int g_unflushed = 0;
+
+void DrawEnd(int primitives) {
     glBindVertexArray(0);
     glUseProgram(0);
+    g_unflushed += primitives;
+    if (g_unflushed >= kFlushPrimitives) {
+        glFlush();
+        g_unflushed = 0;
+    }
 }
 
 // Copies `bytes` into the stream buffer (bound to `target` on return) and gives their offset. Earlier
@@ -783,7 +795,7 @@ int Gfx_DrawPrimitiveUP(GfxDevice* d, int type, int primitiveCount, const void* 
     size_t at = StreamWrite(&s->vertexStream, GL_ARRAY_BUFFER, vertices, (size_t)count * (size_t)stride);
     LayoutBind(s, stride, at);
     glDrawArrays(ModeGl(type), 0, count);
-    DrawEnd();
+    DrawEnd(primitiveCount);
     return GFX_OK;
 }
 
@@ -797,7 +809,7 @@ int Gfx_DrawIndexedPrimitiveUP(GfxDevice* d, int type, int minIndex, int vertexC
     size_t iat = StreamWrite(&s->indexStream, GL_ELEMENT_ARRAY_BUFFER, indices, (size_t)count * (size_t)isize);
     LayoutBind(s, stride, vat);
     glDrawElements(ModeGl(type), count, isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, (const void*)iat);
-    DrawEnd();
+    DrawEnd(primitiveCount);
     return GFX_OK;
 }
 
@@ -881,7 +893,7 @@ int Gfx_DrawPrimitive(GfxDevice* d, int type, int startVertex, int primitiveCoun
     glBindBuffer(GL_ARRAY_BUFFER, BufferName(vb));
     LayoutBind(s, s->streamStride, (size_t)s->streamOffset);
     glDrawArrays(ModeGl(type), startVertex, count);
-    DrawEnd();
+    DrawEnd(primitiveCount);
     return GFX_OK;
 }
 
@@ -902,7 +914,7 @@ int Gfx_DrawIndexedPrimitive(GfxDevice* d, int type, int baseVertex, int, int ve
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, BufferName(ib));
     glDrawElementsBaseVertex(ModeGl(type), count, isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              (const void*)((size_t)startIndex * isize), baseVertex);
-    DrawEnd();
+    DrawEnd(primitiveCount);
     return GFX_OK;
 }
 
