@@ -12,6 +12,7 @@
 #include "platform/gfxx/effect.h"
 #include "platform/win/win.h"
 #include "tests/platform/device_fixture.h"
+#include "tools/hlsl_sources.h"
 
 namespace {
 
@@ -27,10 +28,9 @@ vertex vs <<<
 in vec4 aPos;
 in vec2 aTex0;
 out vec2 vTex;
+)" ZQ_FX_SCREEN_POSITION R"(
 void main() {
-    vec2 ndc = vec2((aPos.x + 0.5 - uViewport.x) / uViewport.z * 2.0 - 1.0,
-                    (aPos.y + 0.5 - uViewport.y) / uViewport.w * 2.0 - 1.0);
-    gl_Position = vec4(ndc, 0.5, 1.0);
+    gl_Position = ScreenPosition(aPos);
     vTex = aTex0;
 }
 >>>
