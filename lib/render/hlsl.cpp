@@ -258,8 +258,8 @@ void RenderHLSL_Scene() {
     }
     TargetSet(d, 4);
     Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, clear, 1.0f, 0);
+    if (onePass && Gfx_RenderTargetIndexSet(d, 1, g_res.targets[0]) != GFX_OK) onePass = false;
     if (onePass) {
-        Gfx_RenderTargetIndexSet(d, 1, g_res.targets[0]);
         Gfxx_EffectTechniqueSet(e, kSceneAndDepthOfField);
         int polygons = Renderer.DrawnPolygons;
         RenderHLSL_3D(e);
