@@ -127,6 +127,35 @@ vec4 DepthPack(float z) {
     return v - v.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
 }
 float DepthUnpack(vec4 v) { return dot(v, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)); }
+
+// A model's colour before lighting: its texture or its group's colour.
+vec4 SceneBase(vec2 uv) { return TexFlag ? texture(Tex1, uv) : Diffuse; }
+// The lit scene's colour of a point: the base lit by the light, darkened where the shadow map hides it.
+vec4 SceneLit(vec4 base, vec3 normal, vec4 light) {
+    vec3 c = base.rgb;
+    if (LightFlag && ModelLightFlag) {
+        vec3 n = normalize(normal);
+        float l = clamp(dot(n, -normalize(vLightDir.xyz)), 0.0, 1.0);
+        c *= clamp(Ambient.rgb + vec3(l), 0.0, 1.0);
+    }
+    if (ShadowMapFlag && light.w > 0.0) {
+        vec2 p = light.xy / light.w;
+        vec2 uv = vec2(0.5 + 0.5 * p.x, 0.5 - 0.5 * p.y);
+        // Packed depths do not filter: the texel itself is compared.
+        ivec2 size = textureSize(ShadowTex, 0);
+        ivec2 texel = ivec2(floor(uv * vec2(size)));
+        if (all(greaterThanEqual(texel, ivec2(0))) && all(lessThan(texel, size)) &&
+            light.w / kShadowFar - Margin > DepthUnpack(texelFetch(ShadowTex, texel, 0)))
+            c = mix(c, c * LightColor.rgb, LightColor.a);
+    }
+    return vec4(c, base.a);
+}
+// The depth-of-field source of a point `distance` from the eye: alpha carries how far out of focus it is,
+// sharp up to the focus, wholly blurred at three times it.
+vec4 DepthOfFieldSource(vec4 base, float distance) {
+    float focus = max(FocusDistance, 1.0);
+    return vec4(base.rgb, clamp((distance - focus) / (2.0 * focus), 0.0, 1.0));
+}
 >>>
 vertex vsModel <<<
 in vec4 aPos;
@@ -181,27 +210,7 @@ in vec2 vTex;
 in vec4 vLight;
 in vec4 vScreen;
 out vec4 oColor;
-vec4 Base() { return TexFlag ? texture(Tex1, vTex) : Diffuse; }
-void main() {
-    vec4 base = Base();
-    vec3 c = base.rgb;
-    if (LightFlag && ModelLightFlag) {
-        vec3 n = normalize(vNormal);
-        float l = clamp(dot(n, -normalize(vLightDir.xyz)), 0.0, 1.0);
-        c *= clamp(Ambient.rgb + vec3(l), 0.0, 1.0);
-    }
-    if (ShadowMapFlag && vLight.w > 0.0) {
-        vec2 p = vLight.xy / vLight.w;
-        vec2 uv = vec2(0.5 + 0.5 * p.x, 0.5 - 0.5 * p.y);
-        // Packed depths do not filter: the texel itself is compared.
-        ivec2 size = textureSize(ShadowTex, 0);
-        ivec2 texel = ivec2(floor(uv * vec2(size)));
-        if (all(greaterThanEqual(texel, ivec2(0))) && all(lessThan(texel, size)) &&
-            vLight.w / kShadowFar - Margin > DepthUnpack(texelFetch(ShadowTex, texel, 0)))
-            c = mix(c, c * LightColor.rgb, LightColor.a);
-    }
-    oColor = vec4(c, base.a);
-}
+void main() { oColor = SceneLit(SceneBase(vTex), vNormal, vLight); }
 >>>
 fragment psReflection <<<
 in vec3 vNormal;
@@ -222,11 +231,20 @@ in vec2 vTex;
 in vec4 vLight;
 in vec4 vScreen;
 out vec4 oColor;
-// Alpha carries how far out of focus the point is: sharp up to the focus, wholly blurred at three times it.
+void main() { oColor = DepthOfFieldSource(SceneBase(vTex), vScreen.w); }
+>>>
+# The lit scene and the depth-of-field source in one geometry pass, the second into the second target.
+fragment psSceneDepthOfField <<<
+in vec3 vNormal;
+in vec2 vTex;
+in vec4 vLight;
+in vec4 vScreen;
+out vec4 oColor;
+layout(location = 1) out vec4 oDepthOfField;
 void main() {
-    vec4 base = TexFlag ? texture(Tex1, vTex) : Diffuse;
-    float focus = max(FocusDistance, 1.0);
-    oColor = vec4(base.rgb, clamp((vScreen.w - focus) / (2.0 * focus), 0.0, 1.0));
+    vec4 base = SceneBase(vTex);
+    oColor = SceneLit(base, vNormal, vLight);
+    oDepthOfField = DepthOfFieldSource(base, vScreen.w);
 }
 >>>
 fragment psBloomPoly <<<
@@ -311,6 +329,8 @@ technique ReflectionModokiTechnique
 pass P0 vsModel psReflection
 technique DepthOfFieldTexTechnique
 pass P0 vsModel psDepthOfField AlphaBlendEnable=0
+technique ShadowMapDepthOfFieldTechnique
+pass P0 vsModel psSceneDepthOfField
 technique BloomPolyTechnique
 pass P0 vsModel psBloomPoly AlphaBlendEnable=1 SrcBlend=2 DestBlend=2
 technique BloomTexTechnique

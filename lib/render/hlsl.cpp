@@ -91,6 +91,32 @@ void QuadPasses(GfxDevice* d, GfxxEffect* e, float x0, float y0, float x1, float
 
 void TargetSet(GfxDevice* d, int t) { Gfx_RenderTargetSet(d, g_res.targets[t]); }
 
+// The lit scene and the depth-of-field source drawn in one geometry pass into T4 and T0.
+const char* const kSceneAndDepthOfField = "ShadowMapDepthOfFieldTechnique";
+
+// Whether one pass can give T0 what a pass of its own gives: not when a drawn object steps its own
+// motion frame at every draw (a second pass draws it one frame on), nor for the bump drawers, whose own
+// effects write the first target only.
+bool OnePassFits() {
+    auto fits = [](const std::vector<DRAW_ITEM>& list, int count) {
+        for (int i = 0; i < count && i < (int)list.size(); ++i) {
+            const DRAW_ITEM& item = list[(size_t)i];
+            const CHARA_OBJECT* obj = Chara_Get(item.object);
+            const Model3* m = Model3_Get(item.model);
+            if ((obj && obj->ownFrameFlag == 1) || (m && (m->renderKind == 6 || m->renderKind == 7))) return false;
+        }
+        return true;
+    };
+    return fits(Renderer.Opaque, Renderer.OpaqueCount) && fits(Renderer.Transparent, Renderer.TransparentCount);
+}
+
+void DepthOfFieldParamsSet(GfxxEffect* e) {
+    Gfxx_EffectFloatSet(e, "bloom_power", ZQ.PostEffect.power);
+    // What the camera looks at stays sharp; the blend blurs what lies beyond it.
+    Vec3 sight = {LibData.Target.x - LibData.Eye.x, LibData.Target.y - LibData.Eye.y, LibData.Target.z - LibData.Eye.z};
+    Gfxx_EffectFloatSet(e, "FocusDistance", Vec3_Length(&sight));
+}
+
 Vec4 V4(float x, float y, float z, float w) { return Vec4{x, y, z, w}; }
 
 }  // namespace
@@ -121,8 +147,8 @@ void Shader_ResourcesMake() {
     int s = ZQ.StudioFlag ? 2048 : 1024;
     ZQ.LogPrint("Shader TexSize %d×%d", s, s);
     g_res.size = s;
-    // Every target carries its own depth buffer in this layer, which serves as the scene's and the
-    // shadow map's depth buffers.
+    // The targets share the device's one depth buffer of their size (the scene's and the shadow map's);
+    // every pass that tests depth clears it as it begins.
     for (auto& t : g_res.targets) {
         TextureDrop(&t);
         Gfx_TextureCreate(d, s, s, 1, GFX_USAGE_RENDERTARGET, GFX_FMT_A8R8G8B8, GFX_POOL_DEFAULT, &t);
@@ -222,11 +248,29 @@ void RenderHLSL_Scene() {
     }
     Gfxx_EffectTextureSet(e, "ShadowTex", g_res.shadowMap);
 
-    // The lit scene.
+    // The lit scene; with an effect that can, the depth-of-field source in the same pass (the geometry
+    // is the frame's largest cost). Its target is cleared as its own pass clears it.
+    bool onePass = Gfxx_EffectTechniqueHas(e, kSceneAndDepthOfField) && OnePassFits();
+    if (onePass) {
+        TargetSet(d, 0);
+        Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        DepthOfFieldParamsSet(e);
+    }
     TargetSet(d, 4);
     Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, clear, 1.0f, 0);
-    Gfxx_EffectTechniqueSet(e, "ShadowMapTechnique");
-    RenderHLSL_3D(e);
+    if (onePass && Gfx_RenderTargetIndexSet(d, 1, g_res.targets[0]) != GFX_OK) onePass = false;
+    if (onePass) {
+        Gfxx_EffectTechniqueSet(e, kSceneAndDepthOfField);
+        int polygons = Renderer.DrawnPolygons;
+        RenderHLSL_3D(e);
+        // The counts and the effect's clock go on as for the two passes.
+        Renderer.DrawnPolygons += Renderer.DrawnPolygons - polygons;
+        if (Draw3D_Get()) g_time3D += 0.01f;
+        TargetSet(d, 4);
+    } else {
+        Gfxx_EffectTechniqueSet(e, "ShadowMapTechnique");
+        RenderHLSL_3D(e);
+    }
 
     // Pseudo reflection of environment-mapped groups. They read the scene they are drawn into; GL
     // cannot sample a target while drawing into it, so they read a copy in T1 when the effect can make one.
@@ -270,15 +314,14 @@ void RenderHLSL_Scene() {
     Gfx_TextureSet(d, 0, nullptr);
     ZQ.App_SceneDraw();
 
-    // Depth-of-field source.
-    TargetSet(d, 0);
-    Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    Gfxx_EffectFloatSet(e, "bloom_power", ZQ.PostEffect.power);
-    // What the camera looks at stays sharp; the blend blurs what lies beyond it.
-    Vec3 sight = {LibData.Target.x - LibData.Eye.x, LibData.Target.y - LibData.Eye.y, LibData.Target.z - LibData.Eye.z};
-    Gfxx_EffectFloatSet(e, "FocusDistance", Vec3_Length(&sight));
-    Gfxx_EffectTechniqueSet(e, "DepthOfFieldTexTechnique");
-    RenderHLSL_3D(e);
+    // Depth-of-field source, when the scene pass did not draw it (the blend reads the power either way).
+    DepthOfFieldParamsSet(e);
+    if (!onePass) {
+        TargetSet(d, 0);
+        Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        Gfxx_EffectTechniqueSet(e, "DepthOfFieldTexTechnique");
+        RenderHLSL_3D(e);
+    }
     Gfxx_EffectTextureSet(e, "Tex1", g_res.targets[0]);
 
     const float full[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -287,8 +330,7 @@ void RenderHLSL_Scene() {
     if (bloom) {
         TargetSet(d, 2);
         Gfxx_EffectTextureSet(e, "Tex2", g_res.targets[0]);
-        // Each target keeps a depth buffer of its own here: the scene's depth is not this one, and the
-        // last frame's must not hide this frame's polygons.
+        // The bloom polygons hide one another only: the depth the scene left is cleared first.
         Gfx_Clear(d, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         Gfxx_EffectTechniqueSet(e, "BloomPolyTechnique");
         Renderer.PassMode = 1;

@@ -63,10 +63,9 @@ struct FixedState {
     SamplerValues samplerValues[GFX_MAX_STAGES];
     StreamBuffer vertexStream, indexStream;
     GLuint whiteTexture = 0;
-    GLuint overrideProgram = 0;
+    GfxFixedProgram* overrideProgram = nullptr;   // the effect layer's, with its slots
     void (*overrideBind)(void*) = nullptr;
     void* overrideContext = nullptr;
-    GfxFixedProgram overrideLocations;
 };
 
 std::map<GfxDevice*, FixedState*>& g_states = *new std::map<GfxDevice*, FixedState*>();
@@ -202,7 +201,13 @@ void GlStateApply(GfxDevice* d, FixedState* s) {
     glPolygonMode(GL_FRONT_AND_BACK, rs[GFX_RS_FILLMODE] == GFX_FILL_POINT       ? GL_POINT
                                      : rs[GFX_RS_FILLMODE] == GFX_FILL_WIREFRAME ? GL_LINE
                                                                                   : GL_FILL);
-    if (rs[GFX_RS_ALPHABLENDENABLE]) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    // A second render target never blends: it takes sources drawn whole, such as the depth of field's.
+    if (rs[GFX_RS_ALPHABLENDENABLE]) {
+        glEnablei(GL_BLEND, 0);
+        glDisablei(GL_BLEND, 1);
+    } else {
+        glDisable(GL_BLEND);
+    }
     glBlendFunc(BlendGl(rs[GFX_RS_SRCBLEND]), BlendGl(rs[GFX_RS_DESTBLEND]));
     switch (rs[GFX_RS_BLENDOP]) {
     case GFX_BLENDOP_SUBTRACT: glBlendEquation(GL_FUNC_SUBTRACT); break;
@@ -342,8 +347,8 @@ void DirectionMove(const Mat4& m, const Vec3& v, float out[3]) {
     for (int c = 0; c < 3; ++c) out[c] = len > 0 ? out[c] / len : 0.0f;
 }
 
-// Sends the state's values to program p: everything for a program of the effect layer, only the values
-// that changed for one of this module's (its switches are constants).
+// Sends the state's values that changed since program p last received them (the switches are constants
+// in this module's programs; an effect's program reads those it declares).
 void UniformsApply(GfxDevice* d, FixedState* s, GfxFixedProgram* p, uint32_t fvf) {
     const uint32_t* rs = s->rs;
     auto m4 = [p](int u, const Mat4& m) {
@@ -603,7 +608,7 @@ FixedState* DrawBegin(GfxDevice* d, uint32_t fvf, int type) {
     FixedState* s = State(d);
     GlObjectsMake(s);
     GlStateApply(d, s);
-    GfxFixedProgram* p = s->overrideProgram ? &s->overrideLocations : ProgramFor(s, KeyMake(s, fvf, type));
+    GfxFixedProgram* p = s->overrideProgram ? s->overrideProgram : ProgramFor(s, KeyMake(s, fvf, type));
     glUseProgram(p->id);
     UniformsApply(d, s, p, fvf);
     if (s->overrideProgram && s->overrideBind) s->overrideBind(s->overrideContext);
@@ -611,9 +616,21 @@ FixedState* DrawBegin(GfxDevice* d, uint32_t fvf, int type) {
     return s;
 }
 
-void DrawEnd() {
+// Primitives sent since the driver was last told to start on them. A software rasteriser begins a batch
+// only when it is flushed, and a scene of hundreds of thousands of triangles binned at once costs more
+// to prepare than the same triangles handed over in a few batches, which it draws while the next ones
+// are prepared. The order of the drawing stays the same, so the pixels do too.
+constexpr int kFlushPrimitives = 32768;
+int g_unflushed = 0;
+
+void DrawEnd(int primitives) {
     glBindVertexArray(0);
     glUseProgram(0);
+    g_unflushed += primitives;
+    if (g_unflushed >= kFlushPrimitives) {
+        glFlush();
+        g_unflushed = 0;
+    }
 }
 
 // Copies `bytes` into the stream buffer (bound to `target` on return) and gives their offset. Earlier
@@ -662,12 +679,10 @@ std::vector<GLuint>& g_deadBuffers = *new std::vector<GLuint>();
 std::set<GfxBufferRec*>& g_buffers = *new std::set<GfxBufferRec*>();   // every live buffer, so a device's end can forget their GL names
 }  // namespace
 
-void GfxFixed_ProgramOverrideSet(GfxDevice* d, unsigned program, void (*bind)(void*), void* context) {
+void GfxFixed_ProgramOverrideSet(GfxDevice* d, GfxFixedProgram* program, void (*bind)(void*), void* context) {
     if (!d) return;
     FixedState* s = State(d);
-    // A program name may be reused once its effect is gone, so its locations are looked up afresh.
-    GfxFixedProgram_Locate(&s->overrideLocations, program, false);
-    s->overrideProgram = program;
+    s->overrideProgram = program && program->id ? program : nullptr;
     s->overrideBind = bind;
     s->overrideContext = context;
 }
@@ -780,7 +795,7 @@ int Gfx_DrawPrimitiveUP(GfxDevice* d, int type, int primitiveCount, const void* 
     size_t at = StreamWrite(&s->vertexStream, GL_ARRAY_BUFFER, vertices, (size_t)count * (size_t)stride);
     LayoutBind(s, stride, at);
     glDrawArrays(ModeGl(type), 0, count);
-    DrawEnd();
+    DrawEnd(primitiveCount);
     return GFX_OK;
 }
 
@@ -794,7 +809,7 @@ int Gfx_DrawIndexedPrimitiveUP(GfxDevice* d, int type, int minIndex, int vertexC
     size_t iat = StreamWrite(&s->indexStream, GL_ELEMENT_ARRAY_BUFFER, indices, (size_t)count * (size_t)isize);
     LayoutBind(s, stride, vat);
     glDrawElements(ModeGl(type), count, isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, (const void*)iat);
-    DrawEnd();
+    DrawEnd(primitiveCount);
     return GFX_OK;
 }
 
@@ -878,7 +893,7 @@ int Gfx_DrawPrimitive(GfxDevice* d, int type, int startVertex, int primitiveCoun
     glBindBuffer(GL_ARRAY_BUFFER, BufferName(vb));
     LayoutBind(s, s->streamStride, (size_t)s->streamOffset);
     glDrawArrays(ModeGl(type), startVertex, count);
-    DrawEnd();
+    DrawEnd(primitiveCount);
     return GFX_OK;
 }
 
@@ -899,7 +914,7 @@ int Gfx_DrawIndexedPrimitive(GfxDevice* d, int type, int baseVertex, int, int ve
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, BufferName(ib));
     glDrawElementsBaseVertex(ModeGl(type), count, isize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                              (const void*)((size_t)startIndex * isize), baseVertex);
-    DrawEnd();
+    DrawEnd(primitiveCount);
     return GFX_OK;
 }
 

@@ -131,10 +131,14 @@ int Gfx_DrawPrimitive(GfxDevice* device, int type, int startVertex, int primitiv
 int Gfx_DrawIndexedPrimitive(GfxDevice* device, int type, int baseVertex, int minIndex, int vertexCount,
                              int startIndex, int primitiveCount);
 
-// Draws through a program of the effect layer while `program` is not 0: the attributes stay at locations
+// Draws through a program of the effect layer while `program` is not null: the attributes stay at locations
 // 0..8 (position, normal, diffuse, specular, tex0, tex1, blend, tangent, blend indices), the device's states and its own uniforms still
 // apply, and `bind` runs with the program in use just before each draw to upload the effect's values.
-void GfxFixed_ProgramOverrideSet(GfxDevice* device, unsigned program, void (*bind)(void* context), void* context);
+// The caller locates the program's slots once (GfxFixedProgram_Locate) and keeps them with the program,
+// so that values the program already holds are not sent again.
+struct GfxFixedProgram;
+void GfxFixed_ProgramOverrideSet(GfxDevice* device, GfxFixedProgram* program, void (*bind)(void* context),
+                                 void* context);
 
 // Releases the GL objects of this module for a device about to go (called by the device release).
 void GfxFixed_DeviceRelease(GfxDevice* device);

@@ -56,6 +56,7 @@ struct GfxDeviceRec {
     // One depth-stencil buffer for all render targets of one size, as one depth surface serves every
     // target in the device API this layer stands in for (the targets' passes clear it as they begin).
     std::map<std::pair<int, int>, GLuint> targetDepths;
+    GfxTexture* target1 = nullptr;   // second render target, attached to the first one's framebuffer
 };
 
 // ---- state ----
@@ -81,6 +82,7 @@ void (*g_guiHook)(GfxDevice*, int, int) = nullptr;
 
 // ---- internal helpers ----
 unsigned RenderTargetFbo(GfxTexture* t);
+void SecondTargetDrop(GfxDevice* d);
 
 // The framebuffer drawing goes to: the render target set, else the back buffer.
 GLuint CurrentFbo(GfxDevice* d) { return d->target ? RenderTargetFbo(d->target) : d->msFbo ? d->msFbo : d->fbo; }
@@ -423,6 +425,7 @@ GfxResult Gfx_DeviceCreate(int deviceType, WinHandle focus, int, GfxPresentParam
 void Gfx_DeviceRelease(GfxDevice* d) {
     if (!d) return;
     SDL_GL_MakeCurrent(d->window, d->context);
+    SecondTargetDrop(d);
     if (d->target) Gfx_TextureRelease(d->target);
     d->target = nullptr;
     DeadNamesFlush();
@@ -461,6 +464,7 @@ GfxResult Gfx_DeviceReset(GfxDevice* d, GfxPresentParams* params) {
     if (d->lostTests > 0) return GFX_ERR_DEVICELOST;
     d->lostTests = -1;
     // A reset brings every state of the device back to its defaults, drawing to the back buffer.
+    SecondTargetDrop(d);
     if (d->target) Gfx_TextureRelease(d->target);
     d->target = nullptr;
     GfxFixed_DeviceReset(d);
@@ -808,11 +812,25 @@ unsigned RenderTargetFbo(GfxTexture* t) {
     }
     return t->rtFbo;
 }
+
+// Takes the second target off the first one's framebuffer, which draws into one target again.
+void SecondTargetDrop(GfxDevice* d) {
+    if (!d->target1) return;
+    if (d->target && d->target->rtFbo) {
+        glBindFramebuffer(GL_FRAMEBUFFER, d->target->rtFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_FRAMEBUFFER, CurrentFbo(d));
+    }
+    Gfx_TextureRelease(d->target1);
+    d->target1 = nullptr;
+}
 }  // namespace
 
 GfxResult Gfx_RenderTargetSet(GfxDevice* d, GfxTexture* target) {
     if (!d) return GFX_ERR_INVALIDCALL;
     if (target && !(target->usage & GFX_USAGE_RENDERTARGET)) return GFX_ERR_INVALIDCALL;
+    SecondTargetDrop(d);
     if (target) Gfx_TextureAddRef(target);
     if (d->target) Gfx_TextureRelease(d->target);
     d->target = target;
@@ -826,6 +844,34 @@ GfxResult Gfx_RenderTargetSet(GfxDevice* d, GfxTexture* target) {
 }
 
 GfxTexture* Gfx_RenderTargetGet(GfxDevice* d) { return d ? d->target : nullptr; }
+
+GfxResult Gfx_RenderTargetIndexSet(GfxDevice* d, int index, GfxTexture* target) {
+    if (!d || index < 0 || index > 1) return GFX_ERR_INVALIDCALL;
+    if (index == 0) return Gfx_RenderTargetSet(d, target);
+    if (target == d->target1) return GFX_OK;
+    if (target) {
+        int w = 0, h = 0, w0 = 0, h0 = 0;
+        if (!(target->usage & GFX_USAGE_RENDERTARGET) || !d->target || target == d->target ||
+            !Gfx_TextureDescGet(target, 0, &w, &h, nullptr) || !Gfx_TextureDescGet(d->target, 0, &w0, &h0, nullptr) ||
+            w != w0 || h != h0)
+            return GFX_ERR_INVALIDCALL;
+    }
+    SecondTargetDrop(d);
+    if (!target) return GFX_OK;
+    RenderTargetFbo(target);   // a new target starts cleared, as when it is drawn into alone
+    glBindFramebuffer(GL_FRAMEBUFFER, RenderTargetFbo(d->target));
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, Gfx_TextureName(target), 0);
+    const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    glDrawBuffers(2, buffers);
+    Gfx_TextureAddRef(target);
+    d->target1 = target;
+    return GFX_OK;
+}
+
+GfxTexture* Gfx_RenderTargetIndexGet(GfxDevice* d, int index) {
+    if (!d) return nullptr;
+    return index == 0 ? d->target : index == 1 ? d->target1 : nullptr;
+}
 
 bool Gfx_TextureRead(GfxDevice* d, GfxTexture* t, uint8_t* bgra) {
     if (!d || !t || !bgra) return false;

@@ -135,6 +135,12 @@ int Gfx_FormatBytes(int format);
 // buffer (the device's), so a pass that tests depth clears it first.
 GfxResult Gfx_RenderTargetSet(GfxDevice* device, GfxTexture* target);
 GfxTexture* Gfx_RenderTargetGet(GfxDevice* device);
+// Render target `index` 0 or 1. Index 0 is Gfx_RenderTargetSet, and leaves one target. Index 1 adds a
+// second target drawn into at once with the first (a fragment stage's output at location 1): it needs a
+// first target of its size, never blends, and takes no depth (the first target's depth buffer serves);
+// null removes it. Clears reach both targets.
+GfxResult Gfx_RenderTargetIndexSet(GfxDevice* device, int index, GfxTexture* target);
+GfxTexture* Gfx_RenderTargetIndexGet(GfxDevice* device, int index);
 // Level 0 of a texture as B, G, R, A bytes, rows top first (render targets read from GL).
 bool Gfx_TextureRead(GfxDevice* device, GfxTexture* texture, uint8_t* bgra);
 

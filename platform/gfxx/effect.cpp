@@ -1,6 +1,9 @@
 // Effect files over GL: parses the text format of effect.h, compiles every pass when the file is loaded
 // (so a broken file is reported at once, with the compiler's words), and hands the pass's program to the
-// fixed-function layer while a pass is open. Leans on platform/gfx/fixed.h for vertex data and states.
+// fixed-function layer while a pass is open. Parameters live in one table addressed by index; each pass
+// finds the uniforms its program reads once and sends a value only when it changed since that program last
+// received it (a program keeps its uniforms from draw to draw). Leans on platform/gfx/fixed.h for vertex
+// data and states.
 #include "platform/gfxx/effect.h"
 
 #include <epoxy/gl.h>
@@ -9,28 +12,47 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gfx/fixed.h"
+#include "platform/gfx/fixed_program.h"
 
 namespace {
 
+enum { kNone = 0, kFloats = 1, kInt = 2, kMatrix = 3, kTexture = 4, kMatrixArray = 5 };
+
 struct Param {
-    int kind = 0;   // 1 floats, 2 int, 3 matrix, 4 texture, 5 matrix array
+    std::string name;
+    int kind = kNone;
     std::vector<float> array;
     int count = 0;
     float f[16] = {};
     int i = 0;
     GfxTexture* texture = nullptr;
+    uint32_t version = 0;   // grows with every change of value, so a pass knows what it has not sent
+};
+
+// A parameter that a pass's program reads.
+struct PassUniform {
+    int param;
+    GLint loc;
+    uint32_t sent = 0;     // the parameter's version last sent (versions start at 1)
+    int unitSent = -1;     // texture unit last given to a sampler
+    int fixedSlot = -1;    // the device's own uniform of the same name, which the effect's value overrides
 };
 
 struct Pass {
     std::string name;
     GLuint program = 0;
     std::vector<std::pair<int, uint32_t>> states;
-    std::map<std::string, GLint> loc;
+    // The device's uniforms in this program, found once; the values sent are kept as the program keeps them.
+    std::unique_ptr<GfxFixedProgram> fixed;
+    std::vector<PassUniform> uniforms;
+    size_t looked = 0;     // parameters looked up in the program so far
 };
 
 struct Technique {
@@ -75,7 +97,8 @@ struct GfxxEffectRec {
     int current = 0;
     int openPass = -1;
     bool begun = false;
-    std::map<std::string, Param> params;
+    std::vector<Param> params;
+    std::unordered_map<std::string, int> paramIndex;
     std::vector<std::pair<int, uint32_t>> saved;   // device states a pass changed, restored by End
     GLuint sampler = 0;
 
@@ -83,54 +106,68 @@ struct GfxxEffectRec {
         for (auto& t : techniques)
             for (auto& p : t.passes)
                 if (p.program) glDeleteProgram(p.program);
-        for (auto& kv : params)
-            if (kv.second.texture) Gfx_TextureRelease(kv.second.texture);
+        for (auto& p : params)
+            if (p.texture) Gfx_TextureRelease(p.texture);
         if (sampler) glDeleteSamplers(1, &sampler);
     }
 };
 
 namespace {
 
-// Uploads every parameter the pass's program uses; textures go to units 2 and up (0 and 1 are the
-// device's stages).
+// Finds the uniforms of parameters made since the pass last looked.
+void PassLookUp(GfxxEffect* e, Pass& p) {
+    for (; p.looked < e->params.size(); ++p.looked) {
+        GLint l = glGetUniformLocation(p.program, e->params[p.looked].name.c_str());
+        if (l < 0) continue;
+        PassUniform u{(int)p.looked, l};
+        for (int slot = 0; slot < GFU_COUNT; ++slot)
+            if (p.fixed->loc[slot] == l) u.fixedSlot = slot;
+        p.uniforms.push_back(u);
+    }
+}
+
+// Sends the parameters the pass's program reads that changed since it last received them; textures go to
+// units 2 and up (0 and 1 are the device's stages), bound at every draw since other programs use the units.
 void Bind(void* context) {
     GfxxEffect* e = (GfxxEffect*)context;
     if (e->openPass < 0) return;
     Pass& p = e->techniques[(size_t)e->current].passes[(size_t)e->openPass];
+    PassLookUp(e, p);
     int unit = 2;
-    for (auto& kv : e->params) {
-        auto it = p.loc.find(kv.first);
-        GLint l;
-        if (it == p.loc.end()) {
-            l = glGetUniformLocation(p.program, kv.first.c_str());
-            p.loc[kv.first] = l;
-        } else {
-            l = it->second;
-        }
-        if (l < 0) continue;
-        const Param& v = kv.second;
-        switch (v.kind) {
-        case 1:
-            if (v.count == 1) glUniform1f(l, v.f[0]);
-            else if (v.count == 2) glUniform2fv(l, 1, v.f);
-            else if (v.count == 3) glUniform3fv(l, 1, v.f);
-            else glUniform4fv(l, 1, v.f);
-            break;
-        case 2: glUniform1i(l, v.i); break;
-        // Row-vector matrices read as their transposes: stages write `M * v` for the row vector v * M.
-        case 3: glUniformMatrix4fv(l, 1, GL_FALSE, v.f); break;
-        case 5: glUniformMatrix4fv(l, (GLsizei)(v.array.size() / 16), GL_FALSE, v.array.data()); break;
-        case 4:
-            if (unit >= 16) break;
+    bool unitChanged = false;
+    for (PassUniform& u : p.uniforms) {
+        const Param& v = e->params[(size_t)u.param];
+        if (v.kind == kTexture) {
+            if (unit >= 16) continue;
             glActiveTexture((GLenum)(GL_TEXTURE0 + unit));
             glBindTexture(GL_TEXTURE_2D, v.texture ? Gfx_TextureName(v.texture) : 0);
             glBindSampler((GLuint)unit, e->sampler);
-            glUniform1i(l, unit);
-            ++unit;
-            break;
+            unitChanged = true;
+            if (u.unitSent != unit || u.fixedSlot >= 0) glUniform1i(u.loc, unit);
+            u.unitSent = unit++;
+            u.sent = v.version;
+            continue;
         }
+        // The device sent its own value of that name just before: the effect's is sent again over it.
+        if (u.sent == v.version && u.fixedSlot < 0) continue;
+        u.sent = v.version;
+        u.unitSent = -1;
+        switch (v.kind) {
+        case kFloats:
+            if (v.count == 1) glUniform1f(u.loc, v.f[0]);
+            else if (v.count == 2) glUniform2fv(u.loc, 1, v.f);
+            else if (v.count == 3) glUniform3fv(u.loc, 1, v.f);
+            else glUniform4fv(u.loc, 1, v.f);
+            break;
+        case kInt: glUniform1i(u.loc, v.i); break;
+        // Row-vector matrices read as their transposes: stages write `M * v` for the row vector v * M.
+        case kMatrix: glUniformMatrix4fv(u.loc, 1, GL_FALSE, v.f); break;
+        case kMatrixArray: glUniformMatrix4fv(u.loc, (GLsizei)(v.array.size() / 16), GL_FALSE, v.array.data()); break;
+        default: break;
+        }
+        if (u.fixedSlot >= 0) p.fixed->valid[u.fixedSlot] = false;
     }
-    glActiveTexture(GL_TEXTURE0);
+    if (unitChanged) glActiveTexture(GL_TEXTURE0);
 }
 
 std::string Trim(const std::string& s) {
@@ -218,7 +255,7 @@ bool Parse(GfxxEffect* e, const std::string& text, std::string* errors) {
     for (const auto& name : techniqueOrder) {
         Technique t;
         t.name = name;
-        e->techniques.push_back(t);
+        e->techniques.push_back(std::move(t));
     }
     const std::string head = "#version 330 core\n";
     for (const auto& d : decls) {
@@ -244,6 +281,8 @@ bool Parse(GfxxEffect* e, const std::string& text, std::string* errors) {
         glAttachShader(p, v);
         glAttachShader(p, f);
         for (GLuint i = 0; i < 9; ++i) glBindAttribLocation(p, i, kAttributes[i]);
+        // The first target's output; a stage writing a second one gives it `layout(location = 1)`.
+        glBindFragDataLocation(p, 0, "oColor");
         glLinkProgram(p);
         glDeleteShader(v);
         glDeleteShader(f);
@@ -264,8 +303,13 @@ bool Parse(GfxxEffect* e, const std::string& text, std::string* errors) {
         pass.name = d.name;
         pass.program = p;
         pass.states = d.states;
+        pass.fixed = std::make_unique<GfxFixedProgram>();
+        GfxFixedProgram_Locate(pass.fixed.get(), p, true);
         for (auto& t : e->techniques)
-            if (t.name == d.technique) t.passes.push_back(pass);
+            if (t.name == d.technique) {
+                t.passes.push_back(std::move(pass));
+                break;
+            }
     }
     if (e->techniques.empty()) { *errors += "no technique\n"; return false; }
     return true;
@@ -280,7 +324,29 @@ void ErrorsCopy(const std::string& s, char* errors, int size) {
 
 Param* Slot(GfxxEffect* e, const char* name) {
     if (!e || !name) return nullptr;
-    return &e->params[name];
+    auto it = e->paramIndex.find(name);
+    if (it != e->paramIndex.end()) return &e->params[(size_t)it->second];
+    e->paramIndex.emplace(name, (int)e->params.size());
+    e->params.emplace_back();
+    e->params.back().name = name;
+    return &e->params.back();
+}
+
+// Makes `p` a value of `kind` holding `bytes` of `data` in `to` (a texture it held is let go); its
+// version moves only when something changed.
+void TextureLetGo(Param* p) {
+    if (!p->texture) return;
+    Gfx_TextureRelease(p->texture);
+    p->texture = nullptr;
+    p->kind = kNone;
+}
+
+void ValueSet(Param* p, int kind, void* to, const void* data, size_t bytes) {
+    TextureLetGo(p);
+    if (p->kind == kind && std::memcmp(to, data, bytes) == 0) return;
+    p->kind = kind;
+    std::memcpy(to, data, bytes);
+    ++p->version;
 }
 
 }  // namespace
@@ -373,7 +439,7 @@ GfxResult Gfxx_EffectBeginPass(GfxxEffect* e, int pass) {
         if (!known) e->saved.push_back({st.first, Gfx_RenderStateGet(e->device, st.first)});
         Gfx_RenderStateSet(e->device, st.first, st.second);
     }
-    GfxFixed_ProgramOverrideSet(e->device, p.program, Bind, e);
+    GfxFixed_ProgramOverrideSet(e->device, p.fixed.get(), Bind, e);
     return GFX_OK;
 }
 
@@ -383,7 +449,7 @@ GfxResult Gfxx_EffectCommitChanges(GfxxEffect* e) { return e && e->openPass >= 0
 GfxResult Gfxx_EffectEndPass(GfxxEffect* e) {
     if (!e || e->openPass < 0) return GFX_ERR_INVALIDCALL;
     e->openPass = -1;
-    GfxFixed_ProgramOverrideSet(e->device, 0, nullptr, nullptr);
+    GfxFixed_ProgramOverrideSet(e->device, nullptr, nullptr, nullptr);
     return GFX_OK;
 }
 
@@ -399,28 +465,30 @@ GfxResult Gfxx_EffectEnd(GfxxEffect* e) {
 GfxResult Gfxx_EffectMatrixSet(GfxxEffect* e, const char* name, const Mat4* m) {
     Param* p = Slot(e, name);
     if (!p || !m) return GFX_ERR_INVALIDCALL;
-    if (p->texture) { Gfx_TextureRelease(p->texture); p->texture = nullptr; }
-    p->kind = 3;
-    std::memcpy(p->f, &m->m[0][0], sizeof p->f);
+    ValueSet(p, kMatrix, p->f, &m->m[0][0], sizeof p->f);
     return GFX_OK;
 }
 
 GfxResult Gfxx_EffectMatrixArraySet(GfxxEffect* e, const char* name, const Mat4* m, int count) {
     Param* p = Slot(e, name);
     if (!p || !m || count < 1 || count > 64) return GFX_ERR_INVALIDCALL;
-    if (p->texture) { Gfx_TextureRelease(p->texture); p->texture = nullptr; }
-    p->kind = 5;
-    p->array.assign(&m[0].m[0][0], &m[0].m[0][0] + 16 * count);
+    const float* from = &m[0].m[0][0];
+    size_t n = 16 * (size_t)count;
+    if (p->kind == kMatrixArray && p->array.size() == n && std::memcmp(p->array.data(), from, n * sizeof(float)) == 0)
+        return GFX_OK;
+    TextureLetGo(p);
+    p->kind = kMatrixArray;
+    p->array.assign(from, from + n);
+    ++p->version;
     return GFX_OK;
 }
 
 GfxResult Gfxx_EffectFloatArraySet(GfxxEffect* e, const char* name, const float* f, int count) {
     Param* p = Slot(e, name);
     if (!p || !f || count < 1 || count > 4) return GFX_ERR_INVALIDCALL;
-    if (p->texture) { Gfx_TextureRelease(p->texture); p->texture = nullptr; }
-    p->kind = 1;
+    if (p->count != count) p->kind = kNone;   // another size is another value
     p->count = count;
-    std::memcpy(p->f, f, sizeof(float) * (size_t)count);
+    ValueSet(p, kFloats, p->f, f, sizeof(float) * (size_t)count);
     return GFX_OK;
 }
 
@@ -435,9 +503,7 @@ GfxResult Gfxx_EffectFloatSet(GfxxEffect* e, const char* name, float f) { return
 GfxResult Gfxx_EffectIntSet(GfxxEffect* e, const char* name, int i) {
     Param* p = Slot(e, name);
     if (!p) return GFX_ERR_INVALIDCALL;
-    if (p->texture) { Gfx_TextureRelease(p->texture); p->texture = nullptr; }
-    p->kind = 2;
-    p->i = i;
+    ValueSet(p, kInt, &p->i, &i, sizeof i);
     return GFX_OK;
 }
 
@@ -446,9 +512,11 @@ GfxResult Gfxx_EffectBoolSet(GfxxEffect* e, const char* name, bool b) { return G
 GfxResult Gfxx_EffectTextureSet(GfxxEffect* e, const char* name, GfxTexture* texture) {
     Param* p = Slot(e, name);
     if (!p) return GFX_ERR_INVALIDCALL;
+    if (p->kind == kTexture && p->texture == texture) return GFX_OK;
     if (texture) Gfx_TextureAddRef(texture);
     if (p->texture) Gfx_TextureRelease(p->texture);
-    p->kind = 4;
+    p->kind = kTexture;
     p->texture = texture;
+    ++p->version;
     return GFX_OK;
 }
