@@ -329,12 +329,7 @@ GfxResult Gfx_Create() {
     // scenes, transformed vertices). By default the C library hands such blocks back to the system at
     // each free, so every frame faults tens of megabytes of fresh zeroed pages in again; kept in the
     // heap, they are reused as they are.
-    // Not under AddressSanitizer: its own allocator serves the program's blocks, so the setting gains
-    // nothing there, and with it LeakSanitizer's exit scan crashed reading the threads' dynamic TLS.
     static bool heapTuned = false;
-#if defined(__SANITIZE_ADDRESS__)
-    heapTuned = true;
-#endif
     if (!heapTuned) {
         heapTuned = true;
         mallopt(M_MMAP_THRESHOLD, 64 << 20);

@@ -173,8 +173,12 @@ protected:
         fs::path scriptPath = root / "script.txt", trace = root / "trace.txt";
         FileWrite(scriptPath, script);
         fs::remove(trace);
-        std::string cmd = "cd '" + root.string() + "' && ZQ_INPUT='" + scriptPath.string() + "' ZQ_TRACE='" +
-                          trace.string() + "' timeout 300 ./Vant > /dev/null 2> '" + (root / "err.txt").string() + "'";
+        // Under ASan the game's exit crashes LeakSanitizer's own thread-stopping step on this machine (it
+        // scans a stale dynamic-TLS range the GL driver's threads leave: "Tracer caught signal 11"), so this
+        // run checks memory errors without the leak scan; the game's in-process tests keep it.
+        std::string cmd = "cd '" + root.string() + "' && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ZQ_INPUT='" +
+                          scriptPath.string() + "' ZQ_TRACE='" + trace.string() + "' timeout 300 ./Vant > /dev/null 2> '" +
+                          (root / "err.txt").string() + "'";
         int status = std::system(cmd.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << FileRead(root / "err.txt");
         std::vector<std::string> lines;
