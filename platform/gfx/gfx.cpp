@@ -70,7 +70,7 @@ std::mutex g_deadMutex;
 // Tables that outlive every other global: textures are released from destructors at exit.
 struct DeadTables {
     std::vector<GLuint> names;        // GL names of textures released off the main thread
-    std::vector<GLuint> fbos, renderbuffers;
+    std::vector<GLuint> fbos;
     std::set<GfxTextureRec*> textures;   // every live texture, so a device's end can forget their GL names
 };
 DeadTables& Dead() {
@@ -106,14 +106,12 @@ void DeadNamesFlush() {
         names.swap(Dead().names);
     }
     if (!names.empty()) glDeleteTextures((GLsizei)names.size(), names.data());
-    std::vector<GLuint> fbos, rbs;
+    std::vector<GLuint> fbos;
     {
         std::lock_guard<std::mutex> lock(g_deadMutex);
         fbos.swap(Dead().fbos);
-        rbs.swap(Dead().renderbuffers);
     }
     if (!fbos.empty()) glDeleteFramebuffers((GLsizei)fbos.size(), fbos.data());
-    if (!rbs.empty()) glDeleteRenderbuffers((GLsizei)rbs.size(), rbs.data());
 }
 
 // Sizes a window's texture and its framebuffer to the window's client area (its content starts black).
@@ -171,15 +169,19 @@ void FillProgramMake(GfxDevice* d) {
     glGenVertexArrays(1, &d->fillVao);
 }
 
+void ScreenMultisampleFree(GfxDevice* d) {
+    if (d->msFbo) glDeleteFramebuffers(1, &d->msFbo);
+    if (d->msColour) glDeleteTextures(1, &d->msColour);
+    if (d->msDepth) glDeleteRenderbuffers(1, &d->msDepth);
+    d->msFbo = d->msColour = d->msDepth = 0;
+}
+
 void ScreenTargetFree(GfxDevice* d) {
     if (d->fbo) glDeleteFramebuffers(1, &d->fbo);
     if (d->colour) glDeleteTextures(1, &d->colour);
     if (d->depth) glDeleteRenderbuffers(1, &d->depth);
-    if (d->msFbo) glDeleteFramebuffers(1, &d->msFbo);
-    if (d->msColour) glDeleteTextures(1, &d->msColour);
-    if (d->msDepth) glDeleteRenderbuffers(1, &d->msDepth);
     d->fbo = d->colour = d->depth = 0;
-    d->msFbo = d->msColour = d->msDepth = 0;
+    ScreenMultisampleFree(d);
     d->samples = 0;
 }
 
@@ -202,12 +204,7 @@ void ScreenMultisampleMake(GfxDevice* d, int w, int h, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, d->msFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, d->msColour, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, d->msDepth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        glDeleteFramebuffers(1, &d->msFbo);
-        glDeleteTextures(1, &d->msColour);
-        glDeleteRenderbuffers(1, &d->msDepth);
-        d->msFbo = d->msColour = d->msDepth = 0;
-    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) ScreenMultisampleFree(d);
 }
 
 // Every screen buffer to black, depth 1 and stencil 0.
@@ -252,10 +249,7 @@ bool ScreenTargetMake(GfxDevice* d, int w, int h, int samples) {
         d->samples = -1;
     }
     if (d->samples != samples) {
-        if (d->msFbo) glDeleteFramebuffers(1, &d->msFbo);
-        if (d->msColour) glDeleteTextures(1, &d->msColour);
-        if (d->msDepth) glDeleteRenderbuffers(1, &d->msDepth);
-        d->msFbo = d->msColour = d->msDepth = 0;
+        ScreenMultisampleFree(d);
         ScreenMultisampleMake(d, w, h, samples);
         d->samples = samples;
     }

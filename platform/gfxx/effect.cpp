@@ -332,8 +332,7 @@ Param* Slot(GfxxEffect* e, const char* name) {
     return &e->params.back();
 }
 
-// Makes `p` a value of `kind` holding `bytes` of `data` in `to` (a texture it held is let go); its
-// version moves only when something changed.
+// Lets go of a texture the parameter held (it is about to hold a value of another kind).
 void TextureLetGo(Param* p) {
     if (!p->texture) return;
     Gfx_TextureRelease(p->texture);
@@ -341,6 +340,8 @@ void TextureLetGo(Param* p) {
     p->kind = kNone;
 }
 
+// Makes `p` a value of `kind` holding `bytes` of `data` in `to` (a texture it held is let go); its
+// version moves only when something changed.
 void ValueSet(Param* p, int kind, void* to, const void* data, size_t bytes) {
     TextureLetGo(p);
     if (p->kind == kind && std::memcmp(to, data, bytes) == 0) return;
