@@ -27,6 +27,8 @@
 uint8_t* PolygonTable = nullptr;     // polygon maximum x 12 bytes
 uint8_t* VertexTable = nullptr;      // vertex maximum x 4 bytes
 uint8_t* SoftVertexArray = nullptr;  // 6 x polygon maximum vertices of 40 bytes
+// The three tables are zeroed by calloc: fresh memory from the system comes zeroed, so the pages of the
+// 16 MB vertex array are touched when the draws first fill them, not all at start-up.
 
 namespace {
 bool g_initDone = false;
@@ -145,14 +147,14 @@ int Library::CPU_InfoGet() {
 
 void LibTables_Make() {
     LibTables_Free();
-    PolygonTable = new uint8_t[(size_t)PolygonMax * 12]();
-    VertexTable = new uint8_t[(size_t)VertexMax * 4]();
+    PolygonTable = static_cast<uint8_t*>(std::calloc((size_t)PolygonMax, 12));
+    VertexTable = static_cast<uint8_t*>(std::calloc((size_t)VertexMax, 4));
 }
 
 void LibTables_Free() {
-    delete[] PolygonTable;
-    delete[] VertexTable;
-    delete[] SoftVertexArray;
+    std::free(PolygonTable);
+    std::free(VertexTable);
+    std::free(SoftVertexArray);
     PolygonTable = VertexTable = SoftVertexArray = nullptr;
 }
 
@@ -241,7 +243,7 @@ bool Library::LibInit(void* instance) {
         Shell.objectCreated = false;
         return false;
     }
-    if (!SoftVertexArray) SoftVertexArray = new uint8_t[(size_t)6 * PolygonMax * 40]();
+    if (!SoftVertexArray) SoftVertexArray = static_cast<uint8_t*>(std::calloc((size_t)6 * PolygonMax, 40));
 
     Music_Init();
     Sound_Init();

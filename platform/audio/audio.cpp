@@ -11,6 +11,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // ---- types ----
@@ -44,6 +46,8 @@ struct AudioState {
     Voice voices[AUDIO_VOICES];
     Stream streams[AUDIO_STREAMS];
     std::vector<float> mixScratch;
+    std::thread closer;               // closes the last output (main thread only)
+    bool subsystemOpen = false;       // SDL's audio subsystem, quit at the next create
 };
 
 // ---- state ----
@@ -150,12 +154,20 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
 bool Audio_DeviceCreate(bool output) {
     Audio_DeviceRelease();
     AudioState& a = S();
+    // The last output is closed and SDL's audio quit before anything opens again (the driver named in the
+    // environment may have changed since).
+    if (a.closer.joinable()) a.closer.join();
+    if (a.subsystemOpen) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        a.subsystemOpen = false;
+    }
     SDL_AudioDeviceID dev = 0;
     if (output) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::fprintf(stderr, "Audio: no output: %s\n", SDL_GetError());
             return false;
         }
+        a.subsystemOpen = true;
         SDL_AudioSpec want{}, have{};
         want.freq = AUDIO_RATE;
         want.format = AUDIO_S16SYS;
@@ -166,6 +178,7 @@ bool Audio_DeviceCreate(bool output) {
         if (!dev) {
             std::fprintf(stderr, "Audio: no output device: %s\n", SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            a.subsystemOpen = false;
             return false;
         }
     }
@@ -183,10 +196,18 @@ bool Audio_DeviceCreate(bool output) {
 void Audio_DeviceRelease() {
     AudioState& a = S();
     SDL_AudioDeviceID dev = a.output;
-    // Closing waits for a running callback; the lock is not held so the callback can finish.
     if (dev) {
-        SDL_CloseAudioDevice(dev);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Pausing returns once a running callback has finished (the lock is not held so it can), and
+        // SDL calls it no more: the mix below is ours again at once. SDL's close lets the device's
+        // thread play out two buffers' time (about 50 ms) before it joins it, so it runs on a thread of
+        // its own and neither the program's exit nor a sound restart waits for it here.
+        SDL_PauseAudioDevice(dev, 1);
+        if (a.closer.joinable()) a.closer.join();
+        try {
+            a.closer = std::thread([dev] { SDL_CloseAudioDevice(dev); });
+        } catch (const std::system_error&) {
+            SDL_CloseAudioDevice(dev);
+        }
     }
     std::lock_guard<std::mutex> g(a.lock);
     a.output = 0;

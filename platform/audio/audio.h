@@ -37,7 +37,9 @@ struct AudioVoiceInfo {
 // `output` false nothing is opened and the mixer is pulled by Audio_Mix only. False when no device
 // could be opened: the caller runs without sound.
 bool Audio_DeviceCreate(bool output);
-void Audio_DeviceRelease();                  // releases the voices, the streams and the output
+// Releases the voices, the streams and the output; the output is silent on return and SDL closes it on
+// a thread of its own (the next create waits for that).
+void Audio_DeviceRelease();
 bool Audio_DeviceExists();
 bool Audio_OutputOpen();                     // an SDL output pulls the mix
 bool Audio_PrimaryCreate();                  // the primary mix; false without a device

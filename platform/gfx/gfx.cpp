@@ -114,16 +114,32 @@ void DeadNamesFlush() {
     if (!fbos.empty()) glDeleteFramebuffers((GLsizei)fbos.size(), fbos.data());
 }
 
+// Clears the whole colour of the bound framebuffer to 0 (a new texture's contents are undefined in GL)
+// and leaves the scissor, write mask and clear colour as they were.
+void BoundColourClear() {
+    GLboolean mask[4];
+    GLfloat clear[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
 // Sizes a window's texture and its framebuffer to the window's client area (its content starts black).
 void ViewTargetFit(ViewTarget* v, int cw, int ch) {
     if (v->width == cw && v->height == ch && v->fbo) return;
     if (v->fbo) { glDeleteFramebuffers(1, &v->fbo); glDeleteTextures(1, &v->tex); }
     v->width = cw > 0 ? cw : 1;
     v->height = ch > 0 ? ch : 1;
-    std::vector<uint8_t> black((size_t)v->width * v->height * 4, 0);
     glGenTextures(1, &v->tex);
     glBindTexture(GL_TEXTURE_2D, v->tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, v->width, v->height, 0, GL_BGRA, GL_UNSIGNED_BYTE, black.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, v->width, v->height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Views are opaque: ImGui must not blend them with what lies behind.
@@ -131,6 +147,8 @@ void ViewTargetFit(ViewTarget* v, int cw, int ch) {
     glGenFramebuffers(1, &v->fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, v->fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, v->tex, 0);
+    // Cleared by the driver's threads rather than uploaded from a black copy made here.
+    BoundColourClear();
 }
 
 // Shows the kept scene image in the main window (its framebuffer is bottom row first), the interface
@@ -791,18 +809,7 @@ unsigned RenderTargetFbo(GfxTexture* t) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (t->levels[0].bits.empty()) {
         // A new target starts cleared, as its memory copy used to make it.
-        GLboolean mask[4];
-        GLfloat clear[4];
-        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(clear[0], clear[1], clear[2], clear[3]);
-        glColorMask(mask[0], mask[1], mask[2], mask[3]);
-        if (scissor) glEnable(GL_SCISSOR_TEST);
+        BoundColourClear();
     }
     return t->rtFbo;
 }

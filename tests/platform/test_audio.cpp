@@ -163,6 +163,24 @@ TEST(AudioDevice, WithoutADeviceNothingPlaysAndTheMixIsSilent) {
     for (int16_t v : out) EXPECT_EQ(v, 0);
 }
 
+// The output closes behind the release: opening again at once waits for that close, and the voices
+// the mixer holds are the new device's only.
+TEST(AudioDevice, AnOutputReopenedRightAfterItsReleaseWorks) {
+    std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const uint8_t pcm[] = {1, 2, 3, 4};
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(Audio_DeviceCreate(true));
+        ASSERT_TRUE(Audio_OutputOpen());
+        EXPECT_FALSE(Audio_VoiceExists(0));
+        ASSERT_TRUE(Audio_VoiceCreate(0, kMono16, pcm, 4));
+        Audio_DeviceRelease();
+        EXPECT_FALSE(Audio_OutputOpen());
+        EXPECT_FALSE(Audio_VoiceExists(0));
+    }
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+}
+
 TEST(AudioDevice, TheDummyDriverOpensAnOutputAndAMissingDriverLeavesNone) {
     std::string driver = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "";
     setenv("SDL_AUDIODRIVER", "dummy", 1);
