@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "lib/core/loader.h"
+#include "lib/core/parallel.h"
 #include "platform/gfx/fixed.h"
 #include "platform/text/text.h"
 
@@ -128,14 +129,21 @@ Model3* Model3_Alloc() {
     if (Model3FullArrays) {
         Model3FullArrays = 0;
         size_t v = (size_t)VertexMax;
-        m->positions.resize(v);
-        m->normals.resize(v);
-        m->colours.resize(v);
-        m->uvs.resize(v);
-        m->skin.assign(v, kSkinDefault);
-        m->polygons.resize((size_t)PolygonMax);
-        m->skinnedPositions.resize(v);
-        m->skinnedNormals.resize(v);
+        // About 25 MB of fresh memory at the maxima: filled on several threads, the page faults and the
+        // zeroing overlap (the studio makes such a slot at start-up).
+        const std::function<void()> fills[] = {
+            [m, v] { m->positions.resize(v); },
+            [m, v] { m->normals.resize(v); },
+            [m, v] {
+                m->colours.resize(v);
+                m->uvs.resize(v);
+            },
+            [m, v] { m->skin.assign(v, kSkinDefault); },
+            [m] { m->polygons.resize((size_t)PolygonMax); },
+            [m, v] { m->skinnedPositions.resize(v); },
+            [m, v] { m->skinnedNormals.resize(v); },
+        };
+        Parallel_Run(fills, (int)(sizeof fills / sizeof fills[0]));
         for (auto& b : m->bones) {
             b.keysPerMotion.resize(1);
             b.keysPerMotion[0].keys.resize(1);

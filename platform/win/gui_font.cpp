@@ -1,6 +1,7 @@
 // The interface's font: every CP932 character as a glyph range, the Japanese face found with fontconfig
 // (a Western face merged for the few symbols it lacks), built once by FreeType into one atlas that every
-// ImGui context of the layer shares. Leans on fontconfig, iconv and Dear ImGui's FreeType builder.
+// ImGui context of the layer shares (read from its cache file, or built, on a thread of its own from the
+// main window's creation). Leans on fontconfig, iconv and Dear ImGui's FreeType builder.
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 #include <imgui.h>
@@ -8,8 +9,11 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/win/gui.h"
@@ -18,7 +22,9 @@
 #include "platform/win/gui_internal.h"
 
 namespace {
-bool g_fontBuilt = false;
+bool g_fontBuilt = false;                    // built, or being built on g_fontThread
+std::thread g_fontThread;
+std::string g_fontReport;                    // what the build has to tell the user (main thread reports it)
 std::vector<ImWchar> g_ranges;               // the font's glyph ranges; the atlas keeps a pointer to them
 std::vector<unsigned> g_cp932;               // every CP932 character's code point
 
@@ -90,10 +96,18 @@ ImFontAtlas& Atlas() {
     return atlas;
 }
 
-void FontBuild() {
-    if (g_fontBuilt) return;
-    g_fontBuilt = true;
-    std::string cache = FontCache_Path();
+namespace {
+void FontThreadJoin() {
+    if (g_fontThread.joinable()) g_fontThread.join();
+    if (!g_fontReport.empty()) {
+        Win_ReportLine(g_fontReport.c_str());
+        g_fontReport.clear();
+    }
+}
+
+// Reads the atlas from its cache file or builds it; touches nothing but the atlas and this file's tables,
+// so it may run on a thread of its own. `cache` is the cache file's path.
+void FontMake(const std::string& cache) {
     if (FontCache_Load(&Atlas(), cache)) return;   // built by an earlier start from the same font files
     Cp932Collect();
     g_ranges.clear();
@@ -131,12 +145,34 @@ void FontBuild() {
         if (ok) FontCache_Save(atlas, files, cache);
     }
     if (!ok) {
-        Win_ReportLine(("GUI: no Japanese font found (" + (file.empty() ? std::string("fontconfig") : file) +
-                        "); the interface uses its built-in font").c_str());
+        g_fontReport = "GUI: no Japanese font found (" + (file.empty() ? std::string("fontconfig") : file) +
+                       "); the interface uses its built-in font";
         atlas.Clear();
         atlas.AddFontDefault();
         atlas.Build();
     }
+}
+}  // namespace
+
+void FontBuildStart() {
+    if (g_fontBuilt) return;
+    g_fontBuilt = true;
+    std::string cache = FontCache_Path();
+    Atlas();   // made here, so it outlives the thread at exit
+    // Exit waits for a build still running before this file's tables go (handlers run before the
+    // destructors of objects made earlier).
+    static bool joinAtExit = std::atexit(FontThreadJoin) == 0;
+    (void)joinAtExit;
+    try {
+        g_fontThread = std::thread(FontMake, cache);
+    } catch (const std::system_error&) {
+        FontMake(cache);
+    }
+}
+
+void FontBuild() {
+    FontBuildStart();
+    FontThreadJoin();
 }
 }  // namespace GuiImpl
 
@@ -151,6 +187,7 @@ bool Gui_FontHasGlyph(unsigned codePoint) {
 }
 
 int Gui_Cp932CodePoints(const unsigned** points) {
+    FontThreadJoin();   // the build fills the same table
     Cp932Collect();
     if (points) *points = g_cp932.data();
     return (int)g_cp932.size();

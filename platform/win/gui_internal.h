@@ -61,7 +61,8 @@ void MenuFrameEnd();                         // after the frame: the menu-loop m
 
 // gui_font.cpp
 ImFontAtlas& Atlas();
-void FontBuild();
+void FontBuildStart();   // reads or builds the atlas on a thread of its own (once)
+void FontBuild();        // the atlas, ready: waits for that thread, or makes it here
 // gui_draw.cpp
 bool AnythingToDraw();
 bool Drawable(WinHandle w);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/core/image_pool.h"
+#include "lib/core/parallel.h"
 #include "lib/core/shell.h"
 #include "lib/scene/movie.h"
 #include "platform/text/text.h"
@@ -255,12 +256,20 @@ bool Ray_TriangleHit(const Vec3& o, const Vec3& d, const Vec3& p0, const Vec3& p
 void Select_BuffersAlloc() {
     if (g_vertexCapacity > 0) return;
     int vmax = VertexMax > 0 ? VertexMax : 4 * 65000, pmax = PolygonMax > 0 ? PolygonMax : 65000;
-    g_vertexSelection.assign((size_t)vmax, 0);
-    g_vertexMarks.assign((size_t)vmax, 0);
-    g_vertexScreen.assign((size_t)vmax * 3, 0.0f);
-    g_polygonCentres.assign((size_t)pmax * 2, 0.0f);
-    g_polygonAux.assign((size_t)pmax * 2, 0.0f);
-    g_vertexBytes.assign((size_t)vmax, 0);
+    // Fresh memory filled on several threads (made once, at start-up).
+    const std::function<void()> fills[] = {
+        [vmax] {
+            g_vertexSelection.assign((size_t)vmax, 0);
+            g_vertexMarks.assign((size_t)vmax, 0);
+            g_vertexBytes.assign((size_t)vmax, 0);
+        },
+        [vmax] { g_vertexScreen.assign((size_t)vmax * 3, 0.0f); },
+        [pmax] {
+            g_polygonCentres.assign((size_t)pmax * 2, 0.0f);
+            g_polygonAux.assign((size_t)pmax * 2, 0.0f);
+        },
+    };
+    Parallel_Run(fills, (int)(sizeof fills / sizeof fills[0]));
     VertexSelection = g_vertexSelection.data();
     VertexMarks = g_vertexMarks.data();
     VertexScreen = g_vertexScreen.data();

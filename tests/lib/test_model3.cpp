@@ -281,9 +281,17 @@ TEST_F(Model3Test, FullArraysHoldTheVertexMaximum) {
     Model3FullArrays = 1;
     Model3* m = Model3_Get(Model3_Create());
     EXPECT_EQ(Model3FullArrays, 0);
-    EXPECT_EQ(m->positions.size(), (size_t)VertexMax);
+    // Each array is filled on a thread of its own: all of them, to the maximum, zeroed or defaulted.
+    const size_t v = (size_t)VertexMax;
+    for (size_t n : {m->positions.size(), m->normals.size(), m->colours.size(), m->uvs.size(), m->skin.size(),
+                     m->skinnedPositions.size(), m->skinnedNormals.size()})
+        EXPECT_EQ(n, v);
     EXPECT_EQ(m->skin[VertexMax - 1].autoBind, 1);
+    EXPECT_EQ(m->positions[v - 1].x, 0.0f);
+    EXPECT_EQ(m->skinnedNormals[v - 1].z, 0.0f);
+    EXPECT_EQ(m->uvs[v - 1].u, 0.0f);
     EXPECT_EQ(m->polygons.size(), (size_t)PolygonMax);
+    EXPECT_EQ(m->polygons[(size_t)PolygonMax - 1].cornerCount, 0);
     EXPECT_EQ(m->bones[127].keysPerMotion.size(), 1u);
     EXPECT_EQ(Model3_Get(Model3_Create())->positions.size(), 0u);
 }
