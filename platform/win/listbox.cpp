@@ -26,7 +26,8 @@ struct ListData {
     int caret = -1;                   // the current line (the selected one in a single-selection list)
     int anchor = -1;                  // where a Shift range starts
     int itemHeight = 0;               // 0: the font's line
-    int top = 0;
+    int top = 0;                      // the first line shown (as last drawn)
+    int scrollToTop = -1;             // a line LB_SETTOPINDEX asked to show first, -1 none
     bool scrollToCaret = false;
     bool extended = false;
 };
@@ -49,6 +50,10 @@ void ListDraw(WinHandle window, int width, int height) {
     ImGui::PushStyleColor(ImGuiCol_ChildBg, IM_COL32(255, 255, 255, 255));
     if (ImGui::BeginChild("##list", ImVec2((float)width, (float)height), true, ImGuiWindowFlags_HorizontalScrollbar)) {
         float lineHeight = d.itemHeight > 0 ? (float)d.itemHeight : ImGui::GetTextLineHeightWithSpacing();
+        if (d.scrollToTop >= 0) {
+            ImGui::SetScrollY((float)d.scrollToTop * lineHeight);
+            d.scrollToTop = -1;
+        }
         if (d.scrollToCaret && d.caret >= 0) {
             float top = (float)d.caret * lineHeight, view = ImGui::GetWindowHeight() - 2 * ImGui::GetStyle().WindowPadding.y;
             float scroll = ImGui::GetScrollY();
@@ -80,6 +85,7 @@ void ListDraw(WinHandle window, int width, int height) {
             }
         }
         ImGui::PopStyleVar();
+        d.top = (int)(ImGui::GetScrollY() / lineHeight);
         if (ImGui::IsWindowFocused() && d.caret >= 0) {
             if (ImGui::IsKeyPressed(VK_DOWN) && d.caret + 1 < (int)d.lines.size())
                 Win_MessagePost(window, WM_CTLINPUT, CTLIN_SELECT, d.caret + 1);
@@ -230,7 +236,7 @@ WinLong ListBox_Proc(WinHandle window, unsigned message, WinParam wParam, WinLon
             return d.top;
         case LB_SETTOPINDEX:
             if (!valid) return LB_ERR;
-            d.top = index;
+            d.top = d.scrollToTop = index;
             return 0;
         case LB_FINDSTRINGEXACT: {
             const char* s = lParam ? (const char*)lParam : "";

@@ -17,6 +17,7 @@
 #include "studio/model_edit/model3_texture.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 
 namespace {
@@ -172,8 +173,8 @@ bool Toggle(Model3* m, int id) {
     return false;
 }
 
-void ColourAsk(WinHandle dialog, Model3* m) {
-    MODEL3_GROUP* g = Current(m);
+// The colour dialog for group g (the button asks for the current group, the strip for the clicked one).
+void ColourAsk(WinHandle dialog, MODEL3_GROUP* g) {
     if (!g) return;
     WinColourDialog cd{dialog, Win_Rgb((int)g->colour.r, (int)g->colour.g, (int)g->colour.b), g_customColours};
     if (!Win_ColourDialogRun(&cd)) return;
@@ -181,6 +182,48 @@ void ColourAsk(WinHandle dialog, Model3* m) {
     g->colour.g = (float)(cd.colour >> 8 & 255);
     g->colour.b = (float)(cd.colour >> 16 & 255);
     AfterChange("カラー ( グループ )");
+}
+
+// Shows or hides group g in the editor (its visible flag, which the draw lists read too); a group being
+// hidden lets go of its selected faces, their corner marks and their vertices.
+void VisibleToggle(Model3* m, int g) {
+    MODEL3_GROUP& gr = m->groups[(size_t)g];
+    gr.value488 = gr.value488 != 0 ? 0 : 1;
+    if (gr.value488 == 0)
+        for (int p = 0; p < PolyCount(m); p++) {
+            MODEL3_POLYGON& poly = m->polygons[(size_t)p];
+            if (poly.group != g) continue;
+            poly.flag = 0;
+            for (int c = 0; c < poly.cornerCount && c < 4; c++) {
+                poly.corners[c].flag = 0;
+                Model3Edit_VertexSelect(poly.corners[c].vertex, 0);
+            }
+        }
+    AfterChange(gr.value488 != 0 ? "表示 ( グループ )" : "非表示 ( グループ )");
+}
+
+// A left button released on the strip beside the list: column 0 of a row shows or hides its group,
+// column 1 asks for its colour. (x, y) are the dialog's client pixels.
+void StripClick(WinHandle dialog, Model3* m, int x, int y) {
+    WinRect strip{};
+    if (!Dlg_ItemRectGet(dialog, kGroupStripCanvas, &strip)) return;
+    x -= strip.left;
+    y -= strip.top;
+    if (x < 0 || y < 0 || x >= strip.right - strip.left || y >= strip.bottom - strip.top) return;
+    int row = y / kGroupStripCell, column = x / kGroupStripCell;
+    int g = GroupStripTop + row;
+    if (row > 14 || g < 0 || g >= std::min(m->groupCount, (int)m->groups.size())) return;
+    if (column == 0) VisibleToggle(m, g);
+    if (column == 1) {
+        ColourAsk(dialog, &m->groups[(size_t)g]);
+        GroupStripRepaint = 1;
+    }
+}
+
+bool InStrip(WinHandle dialog, int x, int y) {
+    WinRect strip{};
+    return Dlg_ItemRectGet(dialog, kGroupStripCanvas, &strip) && x >= strip.left && x < strip.right && y >= strip.top &&
+           y < strip.bottom;
 }
 
 bool Command(WinHandle dialog, Model3* m, int id, int code) {
@@ -211,7 +254,7 @@ bool Command(WinHandle dialog, Model3* m, int id, int code) {
     if (Toggle(m, id)) return true;
     switch (id) {
     case 67: Edit3D_ApplyGroup(); break;
-    case 1381: ColourAsk(dialog, m); break;
+    case 1381: ColourAsk(dialog, Current(m)); break;
     case 1068: Edit3D_MirrorCopy(); break;
     case 1395: Edit3D_CopyGroupWithFaces(); break;
     case 1398: Edit3D_CopyGroupRecord(); break;
@@ -270,6 +313,8 @@ void Edit3D_FillGroupList() {
     Model3* m = Model3Edit_Model;
     if (!dialog || !m) return;
     Dlg_ItemSend(dialog, kList, LB_RESETCONTENT, 0, 0);
+    // One line a strip row, so each row stands beside its group.
+    Dlg_ItemSend(dialog, kList, LB_SETITEMHEIGHT, 0, kGroupStripCell);
     std::vector<int> faces((size_t)std::max(m->groupCount, 0), 0);
     for (int p = 0; p < PolyCount(m); p++) {
         int g = m->polygons[(size_t)p].group;
@@ -294,7 +339,7 @@ void Edit3D_FillTextureCombos() {
     ComboFill(dialog, 1413, m, g ? g->displacementTexture : 0);
 }
 
-WinLong Group3DDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong) {
+WinLong Group3DDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam) {
     TOOL_WINDOW& r = Record();
     if (message == WM_INITDIALOG) r.window = dialog;
     Studio_CurrentUpdate();
@@ -303,6 +348,23 @@ WinLong Group3DDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinL
     if (message == WM_INITDIALOG) g_refresh = 1;
     if (message == WM_KEYDOWN && (int)wParam == VK_RETURN) {
         Edit3D_ApplyGroup();
+        return 1;
+    }
+    // The strip is painted on the dialog itself: its clicks come as the dialog's own button messages
+    // (those over the controls are the controls').
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
+        int x = (int16_t)Win_LowWord((uintptr_t)lParam), y = (int16_t)Win_HighWord((uintptr_t)lParam);
+        bool captured = Win_CaptureGet() == dialog;
+        if (message == WM_LBUTTONDOWN && !InStrip(dialog, x, y)) return 0;
+        if (message == WM_LBUTTONUP && !captured) return 0;
+        if (message == WM_LBUTTONDOWN) {
+            Win_CaptureSet(dialog);
+        } else {
+            Win_CaptureRelease();
+            StripClick(dialog, m, x, y);
+        }
+        Studio_RedrawAll();
+        Studio_RefreshAfterChange();
         return 1;
     }
     if (message != WM_COMMAND) return 0;

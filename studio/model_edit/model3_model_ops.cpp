@@ -146,7 +146,7 @@ void Model3Edit_SelectionClear(Model3* m) {
 }
 
 bool Model3Edit_GroupShown(const Model3* m, int group) {
-    return group >= 0 && group < m->groupCount && group < (int)m->groups.size() && m->groups[(size_t)group].displayStyle != 0;
+    return group >= 0 && group < m->groupCount && group < (int)m->groups.size() && m->groups[(size_t)group].value488 != 0;
 }
 
 void Model3Edit_Record(const char* label) {

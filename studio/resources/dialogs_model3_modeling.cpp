@@ -8,7 +8,7 @@ namespace {
 
 // The group strip left of the list is a canvas the key-view painter draws.
 const DLG_CONTROL k3DGroupDlg[] = {
-    {1418, DLGC_CANVAS, "", 5, 5, 24, 150, true, 0},
+    {1418, DLGC_CANVAS, "", 5, 10, 24, 145, true, 0},   // level with the list's first line
     {1373, DLGC_LIST, "", 30, 5, 112, 150, true, 0},
     {-1, DLGC_STATIC, "グループ名", 5, 160, 40, 10, true, 0},
     {1067, DLGC_EDIT, "", 47, 158, 95, 12, true, 0},

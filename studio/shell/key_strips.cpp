@@ -409,7 +409,7 @@ void KeyView_GroupStrip3D() {
         int g = GroupStripTop + i, y = i * 18;
         if (g < 0 || g >= groups) continue;
         const MODEL3_GROUP& gr = m->groups[(size_t)g];
-        if (gr.displayStyle != 0) {
+        if (gr.value488 != 0) {   // the group's visible flag
             KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
             KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
         }
@@ -427,9 +427,8 @@ void KeyView_GroupStrip3D() {
                 Put(36 + i, y + j, (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF));
             }
     }
-    WinHandle canvas = Dlg_Item(w, 1400);
+    WinHandle canvas = Dlg_Item(w, kGroupStripCanvas);
     if (!canvas) return;
-    // The group dialog's strip is its canvas 1400.
     int cw = 0, ch = 0;
     uint8_t* pixels = Canvas_Pixels(canvas, &cw, &ch);
     for (int y = 0; pixels && y < std::min(ch, 270); ++y)

@@ -13,6 +13,8 @@
 inline constexpr int kKeyViewWidth = 1600;
 inline constexpr int kKeyViewHeight = 1024;
 inline constexpr int kKeyViewCanvasId = 1990;
+inline constexpr int kGroupStripCanvas = 1418;  // the 3D group window's strip: 18-pixel rows and columns
+inline constexpr int kGroupStripCell = 18;
 inline constexpr int kKeyStripLeft = 188;       // left edge of the key area
 inline constexpr int kKeyStripRowHeight = 21;
 inline constexpr int kKeyStripLineEnd = 1024;   // right end of the row lines

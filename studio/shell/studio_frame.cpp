@@ -19,11 +19,25 @@
 #include "lib/scene/obj2.h"
 #include "studio/model_edit/model3_paint.h"
 #include "studio/shell/editor_hooks.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 
 namespace {
 int g_titleCounter = 0;
+int g_groupSelectionSeen = -1;   // the 3D group list's current line when last looked at
 int g_dragX = 0, g_dragY = 0;
+
+// The strip beside the 3D group list starts at the list's first visible line, and is painted again
+// when the list scrolls or its selection moves.
+void GroupListFollow() {
+    WinHandle list = Dlg_Item(Dlg_FindByResource("3D_GROUP_DLG"), 1373);
+    if (!list) return;
+    int selection = (int)Win_MessageSend(list, LB_GETCURSEL, 0, 0);
+    int top = (int)Win_MessageSend(list, LB_GETTOPINDEX, 0, 0);
+    if (selection != g_groupSelectionSeen || top != GroupStripTop) GroupStripRepaint = 1;
+    g_groupSelectionSeen = selection;
+    GroupStripTop = top;
+}
 
 void OrthoMove(EDIT_VIEW* v, float dx, float dy) {
     float z = v->zoom != 0 ? v->zoom : 1;
@@ -164,6 +178,7 @@ void Studio_Frame() {
         StudioRedrawRequest = 0;
         Studio_RedrawAll();
     }
+    GroupListFollow();
     // The preview model casts a planar shadow on the ground when the option asks for one.
     if (ZQ.EditMode == 0)
         if (Model3* preview = Model3_Get(PreviewModelId)) preview->shadowType = Studio.previewShadow == 3 ? 3 : 0;

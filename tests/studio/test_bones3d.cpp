@@ -526,7 +526,7 @@ TEST_F(Bones3DTest, TheGroupStripShowsFifteenGroupsFromItsTopRowWithTheirColours
     if (!Win_WindowExists(group.window)) ToolWindow_Open(&group, StudioRes_Dialog("3D_GROUP_DLG"), NoProc, false);
     ASSERT_TRUE(Win_WindowExists(group.window));
     m->groups[1].colour = {10, 20, 30, 255};
-    m->groups[1].displayStyle = 0;   // hidden: no check mark
+    m->groups[1].value488 = 0;   // hidden (the visible flag; the display style does not count): no check mark
     struct { int top; uint32_t row0; bool mark; } cases[] = {{0, 0xC86432, true}, {1, 0x0A141E, false}, {2, 0x808080, false}};
     for (const auto& c : cases) {
         GroupStripTop = c.top;

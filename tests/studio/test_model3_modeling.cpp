@@ -19,6 +19,7 @@
 #include "lib/model/model_load.h"
 #include "lib/model/model_texture.h"
 #include "lib/model/zqp_file.h"
+#include "platform/win/controls.h"
 #include "platform/win/dialog.h"
 #include "studio/model_edit/model3_groups.h"
 #include "studio/model_edit/model3_model_ops.h"
@@ -26,6 +27,8 @@
 #include "studio/model_edit/model3_slots.h"
 #include "studio/model_edit/model3_submodes.h"
 #include "studio/model_edit/model3_texture.h"
+#include "studio/shell/key_strips.h"
+#include "studio/shell/studio_frame.h"
 #include "studio/shell/undo.h"
 #include "studio/shell/views.h"
 #include "tests/studio/studio_fixture.h"
@@ -297,6 +300,89 @@ TEST_F(Model3ModelingTest, BlendModeIsAnUndoStep) {
     EXPECT_EQ(Live()->groups[0].drawMode, 0);
     Undo_Redo(0);
     EXPECT_EQ(Live()->groups[0].drawMode, 1);
+}
+
+// The strip beside the group list, clicked as a user clicks it (the dialog's own button messages at
+// the strip's pixels): column 0 shows or hides a row's group, column 1 asks for its colour.
+TEST_F(Model3ModelingTest, TheGroupStripHidesAGroupAndSetsItsColour) {
+    Model3* m = Live();
+    m->groupCount = 2;
+    Quad(m, {0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0});
+    Quad(m, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, 1);
+    SelectFace(1);
+    m->polygons[1].corners[0].flag = 1;
+    WinHandle dlg = Dlg_FindByResource("3D_GROUP_DLG");
+    ASSERT_NE(dlg, nullptr);
+    Edit3D_FillGroupList();
+    WinRect strip{};
+    ASSERT_TRUE(Dlg_ItemRectGet(dlg, kGroupStripCanvas, &strip));
+    auto click = [&](int row, int column) {
+        WinLong at = Win_MakeLong(strip.left + column * 18 + 9, strip.top + row * 18 + 9);
+        Win_MessagePost(dlg, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        Win_MessagePost(dlg, WM_LBUTTONUP, 0, at);
+        Pump();
+    };
+    int steps = Steps();
+    click(1, 0);
+    EXPECT_EQ(m->groups[1].value488, 0);
+    EXPECT_EQ(Label(), "非表示 ( グループ )");
+    EXPECT_EQ(m->polygons[1].flag, 0);
+    EXPECT_EQ(m->polygons[1].corners[0].flag, 0);
+    for (int c = 0; c < 4; c++) EXPECT_FALSE(Model3Edit_VertexSelected(m->polygons[1].corners[c].vertex));
+    EXPECT_FALSE(Model3Edit_GroupShown(m, 1));
+    click(1, 0);
+    EXPECT_EQ(m->groups[1].value488, 1);
+    EXPECT_EQ(Label(), "表示 ( グループ )");
+    Undo_Undo(0);
+    EXPECT_EQ(Live()->groups[1].value488, 0);
+    Undo_Redo(0);
+    m = Live();
+
+    Win_ScriptAnswerPush("10 20 30");
+    click(0, 1);
+    EXPECT_EQ(Label(), "カラー ( グループ )");
+    EXPECT_EQ((int)m->groups[0].colour.r, 10);
+    EXPECT_EQ((int)m->groups[0].colour.g, 20);
+    EXPECT_EQ((int)m->groups[0].colour.b, 30);
+    steps = Steps();
+    click(0, 1);   // nothing queued: cancelled, no step
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ((int)m->groups[0].colour.r, 10);
+    click(5, 0);   // a row without a group
+    click(0, 2);   // past the strip
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(m->groups[0].value488, 1);
+
+    // The strip is painted into its canvas: row 0's swatch in the group's colour, row 1 checked.
+    GroupStripRepaint = 1;
+    KeyView_PaintAll();
+    int cw = 0, ch = 0;
+    const uint8_t* px = Canvas_Pixels(Dlg_Item(dlg, kGroupStripCanvas), &cw, &ch);
+    ASSERT_NE(px, nullptr);
+    const uint8_t* swatch = px + ((size_t)8 * cw + 26) * 4;
+    EXPECT_EQ(swatch[0], 10);
+    EXPECT_EQ(swatch[1], 20);
+    EXPECT_EQ(swatch[2], 30);
+}
+
+// The strip starts at the list's first visible line, which the studio frame follows.
+TEST_F(Model3ModelingTest, TheGroupStripFollowsTheListsFirstLine) {
+    Model3* m = Live();
+    m->groupCount = 20;
+    Edit3D_FillGroupList();
+    WinHandle dlg = Dlg_FindByResource("3D_GROUP_DLG");
+    ASSERT_EQ(Dlg_ItemSend(dlg, 1373, LB_SETTOPINDEX, 10, 0), 0);
+    Studio_Frame();
+    EXPECT_EQ(GroupStripTop, 10);
+    WinRect strip{};
+    ASSERT_TRUE(Dlg_ItemRectGet(dlg, kGroupStripCanvas, &strip));
+    WinLong at = Win_MakeLong(strip.left + 9, strip.top + 9);
+    Win_MessagePost(dlg, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Win_MessagePost(dlg, WM_LBUTTONUP, 0, at);
+    Pump();
+    EXPECT_EQ(m->groups[10].value488, 0);
+    EXPECT_EQ(m->groups[0].value488, 1);
+    GroupStripTop = 0;
 }
 
 TEST_F(Model3ModelingTest, UnwrapsOfAFlatSelectionStayFinite) {
