@@ -68,8 +68,10 @@ void DebugKey(int key) {
             break;
         case 'B':
             LibConfig.ShaderMode = 1;
-            // Groups carry no bloom flag of their own yet: the switch alone decides.
             LibConfig.Bloom = LibConfig.Bloom ? 0 : 1;
+            // The bloom pass draws only the groups that carry the flag: the player's all glow.
+            if (Chara::Base* player = World_CharaGet(World.playerIndex); player && player->model)
+                for (MODEL3_GROUP& g : player->model->groups) g.selfIllumination = 1;
             break;
         case 'E':
             Game_EffectSpawn(3, -1, Vec3{ZQ.RandomFloat(30) - 15, 0, ZQ.RandomFloat(10) - 5});

@@ -226,8 +226,8 @@ bool Gui_PresentAgain() {
 // ---- the window layer's side ----
 void Gui_Install() {
     Gfx_GuiDrawHookSet(FrameHook);
-    // The atlas is read (or built) while the device and the program start; the first frame that draws
-    // the interface waits for it.
+    // A kept atlas is read while the device and the program start; the first frame that draws the
+    // interface waits for it.
     FontBuildStart();
 }
 

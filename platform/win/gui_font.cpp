@@ -1,7 +1,7 @@
 // The interface's font: every CP932 character as a glyph range, the Japanese face found with fontconfig
 // (a Western face merged for the few symbols it lacks), built once by FreeType into one atlas that every
-// ImGui context of the layer shares (read from its cache file, or built, on a thread of its own from the
-// main window's creation). Leans on fontconfig, iconv and Dear ImGui's FreeType builder.
+// ImGui context of the layer shares (a kept atlas is read on a thread of its own from the main window's
+// creation). Leans on fontconfig, iconv and Dear ImGui's FreeType builder.
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 #include <imgui.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -156,8 +157,12 @@ void FontMake(const std::string& cache) {
 
 void FontBuildStart() {
     if (g_fontBuilt) return;
-    g_fontBuilt = true;
     std::string cache = FontCache_Path();
+    // Only a kept atlas is read ahead. Building one takes long and writes the cache file: that is left to
+    // the first frame that needs the font, as a program that never shows its interface need not pay it.
+    std::error_code missing;
+    if (!std::filesystem::exists(cache, missing)) return;
+    g_fontBuilt = true;
     Atlas();   // made here, so it outlives the thread at exit
     // Exit waits for a build still running before this file's tables go (handlers run before the
     // destructors of objects made earlier).
@@ -171,7 +176,10 @@ void FontBuildStart() {
 }
 
 void FontBuild() {
-    FontBuildStart();
+    if (!g_fontBuilt) {
+        g_fontBuilt = true;
+        FontMake(FontCache_Path());
+    }
     FontThreadJoin();
 }
 }  // namespace GuiImpl

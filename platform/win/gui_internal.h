@@ -61,7 +61,7 @@ void MenuFrameEnd();                         // after the frame: the menu-loop m
 
 // gui_font.cpp
 ImFontAtlas& Atlas();
-void FontBuildStart();   // reads or builds the atlas on a thread of its own (once)
+void FontBuildStart();   // reads a kept atlas on a thread of its own (once; nothing when none is kept)
 void FontBuild();        // the atlas, ready: waits for that thread, or makes it here
 // gui_draw.cpp
 bool AnythingToDraw();

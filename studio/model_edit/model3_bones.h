@@ -40,7 +40,7 @@ void Edit3D_ForEachEdge(const Model3* m, bool visibleOnly, Fn fn) {
     for (int p = 0; p < pc; ++p) {
         const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
         if (visibleOnly && (poly.group < 0 || poly.group >= m->groupCount || poly.group >= (int)m->groups.size() ||
-                            m->groups[(size_t)poly.group].displayStyle == 0))
+                            m->groups[(size_t)poly.group].value488 == 0))
             continue;
         int n = poly.cornerCount < 4 ? poly.cornerCount : 4;
         for (int c = 0; c < n; ++c) {

@@ -13,6 +13,7 @@
 #include "lib/model/motion.h"
 #include "lib/draw/primitives.h"
 #include "lib/scene/movie.h"
+#include "studio/model_edit/model3_model_ops.h"
 #include "studio/model_edit/model3_slots.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
@@ -243,9 +244,6 @@ Model3* PickModel(int* id) {
     return m;
 }
 
-bool GroupVisible(const Model3* m, int group) {
-    return group >= 0 && group < m->groupCount && group < (int)m->groups.size() && m->groups[(size_t)group].displayStyle != 0;
-}
 
 Vec3 VertexPosition(const Model3* m, int v, bool posed) {
     if (posed && v < (int)m->skinnedPositions.size()) return m->skinnedPositions[(size_t)v];
@@ -259,7 +257,7 @@ bool NearestCorner(const Model3* m, bool posed, float limit, int* vertex, int* p
     int polygons = std::min(m->polygonCount, (int)m->polygons.size());
     for (int p = 0; p < polygons; p++) {
         const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
-        if (!GroupVisible(m, poly.group)) continue;
+        if (!Model3Edit_GroupShown(m, poly.group)) continue;
         for (int c = 0; c < poly.cornerCount && c < 4; c++) {
             int v = poly.corners[c].vertex;
             if (v < 0 || v >= m->vertexCount || v >= (int)m->positions.size()) continue;
@@ -329,7 +327,7 @@ void View_ClickPick() {
         int polygons = std::min(m->polygonCount, (int)m->polygons.size());
         for (int p = 0; p < polygons; p++) {
             const MODEL3_POLYGON& poly = m->polygons[(size_t)p];
-            if (!GroupVisible(m, poly.group) || poly.cornerCount < 3) continue;
+            if (!Model3Edit_GroupShown(m, poly.group) || poly.cornerCount < 3) continue;
             for (int k = 0; k + 2 < poly.cornerCount && k + 2 < 4; k++) {
                 int a = poly.corners[0].vertex, b = poly.corners[k + 1].vertex, c = poly.corners[k + 2].vertex;
                 if (std::max({a, b, c}) >= std::min(m->vertexCount, (int)m->positions.size()) || std::min({a, b, c}) < 0)

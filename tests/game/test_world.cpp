@@ -7,6 +7,7 @@
 #include "lib/core/image_pool.h"
 #include "lib/draw/image_draw.h"
 #include "lib/core/library.h"
+#include "lib/model/model3.h"
 #include "lib/scene/chara.h"
 
 namespace {
@@ -146,6 +147,26 @@ TEST_F(WorldTest, DebugKeysAddAndRemoveCharactersAndToggleSwitches) {
     EXPECT_EQ(LibConfig.ShaderMode, 1);
     EXPECT_EQ(ZQ.PostEffect.type, 0);
     LightingEnabled = light;
+    // B: bloom on the shader path, and the player's every group glows.
+    World.playerIndex = World_CharaAdd(0, 1);
+    Chara::Base* player = World_CharaGet(World.playerIndex);
+    ASSERT_NE(player, nullptr);
+    Model3* own = Model3_Get(Model3_Create());
+    ASSERT_NE(own, nullptr);
+    own->groups.resize(3);
+    own->groupCount = 3;
+    for (MODEL3_GROUP& g : own->groups) g.selfIllumination = 0;
+    Model3* kept = player->model;
+    player->model = own;
+    LibConfig.ShaderMode = 0;
+    int bloom = LibConfig.Bloom;
+    Game_WndMsg(nullptr, WM_KEYUP, 'B', 0);
+    EXPECT_EQ(LibConfig.ShaderMode, 1);
+    EXPECT_NE(LibConfig.Bloom, bloom);
+    for (const MODEL3_GROUP& g : own->groups) EXPECT_EQ(g.selfIllumination, 1);
+    player->model = kept;
+    LibConfig.Bloom = bloom;
+    LibConfig.ShaderMode = 0;
 }
 
 TEST(GameLibrary, SecondPoolDrawRefusesAnImageOutsideThePool) {
