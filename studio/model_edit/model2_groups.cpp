@@ -6,6 +6,7 @@
 
 #include "lib/core/library.h"
 #include "studio/model_edit/model2_edit.h"
+#include "studio/model_edit/model3_texture.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/undo.h"
@@ -87,7 +88,14 @@ WinLong Group2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong) 
     if (message != WM_COMMAND || !m) return 0;
     int sel = Edit2D_ListSelection(d, kGroupList);
     if (sel >= 0 && sel < m->groupCount) ModelEdit_CurrentGroup = sel;
-    if (ModelEdit_CurrentGroup != g_lastSeen) Group2D_Select(ModelEdit_CurrentGroup);
+    if (ModelEdit_CurrentGroup != g_lastSeen) {
+        // The texture view shows the new group's texture from its size at the view's zoom.
+        int g = ModelEdit_CurrentGroup, t = g >= 0 && g < kModel2Groups ? m->groups[g].texture : 0;
+        bool used = t > 0 && t < m->textureCount && t < kModel2Textures;
+        TextureImageScroll[0] = (int)((float)(used ? m->textures[t].width : 0) * TextureViewZoom);
+        TextureImageScroll[1] = (int)((float)(used ? m->textures[t].height : 0) * TextureViewZoom);
+        Group2D_Select(ModelEdit_CurrentGroup);
+    }
     switch (Win_LowWord(wParam)) {
     case 1065: Decide(d, m); break;
     case 1381: {

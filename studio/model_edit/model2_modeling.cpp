@@ -12,6 +12,7 @@
 #include "lib/draw/primitives.h"
 #include "lib/render/render_frame.h"
 #include "studio/model_edit/model2_edit.h"
+#include "studio/model_edit/model3_model_ops.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/file_menu.h"
@@ -166,28 +167,52 @@ void RubberBand(float r[4]) {
     r[1] = y0 < y1 ? y0 : y1, r[3] = y0 < y1 ? y1 : y0;
 }
 
+bool InsideBand(const float r[4], float x, float y) { return r[0] < x && x < r[2] && r[1] < y && y < r[3]; }
+
+// The rubber band over every corner of every polygon in use (the left button selects, the right one
+// deselects): vertices in vertex mode; in face mode whole polygons, taken when a corner or the polygon's
+// centre lies inside.
 void RectSelect(MODEL2_DATA* m) {
     bool left = ZQ.MouseLeft != 0, right = ZQ.MouseRight != 0;
     if (left == right || (ModelTool != 0 && ModelTool != 5)) return;
     int flag = left ? 1 : 0;
     float r[4];
     RubberBand(r);
+    // The centres are kept at 32 x zoom pixels a unit about the model; the band works in the frame the
+    // corners are drawn in, so they are brought back into it.
+    float scale = 32.0f * View2DZoom;
     for (int p = 0; p < PolygonsInUse(m); ++p) {
         MODEL2_POLYGON& poly = m->polygons[(size_t)p];
         if (poly.type != 1) continue;
+        bool centreInside = false;
+        if (ModelFaceMode == 1 && PolygonCentres && p < PolygonMax && scale != 0)
+            centreInside = InsideBand(r, m->x + PolygonCentres[p * 2] / scale, m->y + PolygonCentres[p * 2 + 1] / scale);
         for (int c = 0; c < poly.cornerCount && c < 4; ++c) {
             int v = poly.corners[c].vertex;
-            if (v >= m->vertexCount) continue;
+            if (v >= m->vertexCount || v >= (int)m->vertices.size()) continue;
             float x = (float)(int)(m->x + m->vertices[v].x), y = (float)(int)(m->y + m->vertices[v].y);
-            if (x < r[0] || x > r[2] || y < r[1] || y > r[3]) continue;
-            if (ModelFaceMode == 1) {
+            bool inside = InsideBand(r, x, y);
+            if (ModelFaceMode == 1 && (inside || centreInside)) {
                 poly.selected = (uint8_t)flag;
                 for (int k = 0; k < poly.cornerCount && k < 4; ++k) VertexSelect(poly.corners[k].vertex, flag);
-            } else {
+            } else if (ModelFaceMode != 1 && inside) {
                 VertexSelect(v, flag);
             }
         }
     }
+}
+
+// The yellow X on the marked corner (the 3D modelling sub-mode names it) when the 2D model has it.
+void MarkedCornerDraw(const MODEL2_DATA* m) {
+    int p = MarkedCornerPolygon, c = MarkedCornerIndex;
+    if (p < 0 || p >= PolygonsInUse(m) || c < 0 || c >= 4) return;
+    const MODEL2_POLYGON& poly = m->polygons[(size_t)p];
+    if (poly.type != 1 || c >= poly.cornerCount) return;
+    int v = poly.corners[c].vertex;
+    if (v >= m->vertexCount || v >= (int)m->vertices.size()) return;
+    float x = (float)(int)(m->x + m->vertices[(size_t)v].x), y = (float)(int)(m->y + m->vertices[(size_t)v].y);
+    Line2D_Draw(x - 6, y - 6, x + 6, y + 6, 255, 255, 0, 255);
+    Line2D_Draw(x - 6, y + 6, x + 6, y - 6, 255, 255, 0, 255);
 }
 
 // One new vertex with its own colour and UV for a shape or free creation (room checked by the caller).
@@ -231,6 +256,7 @@ void Edit2D_Modeling_RefreshViews() {
 void Edit2D_Poly_FaceModeSet(int faceMode) {
     int tool = faceMode ? 5 : 0;
     if (ModelFaceMode != faceMode) Edit2D_SelectionClear(Edit2D_Model());
+    MarkedCornerPolygon = -1;
     ModelTool = tool;
     ModelFaceMode = faceMode;
     g_selectedCorners = g_selectedFaces = 0;
@@ -457,12 +483,13 @@ void Edit2D_Poly_Overlay() {
         // In face mode the vertices of a selected face count as selected.
         if (ModelFaceMode == 1 && m->polygons[(size_t)p].selected) VertexSelect(a, 1);
     });
+    MarkedCornerDraw(m);
     if (ModelTool == 0 || ModelTool == 5) Edit2D_RubberBandDraw();
     if (ModelTool == 6) {
         auto sx = [&](int c) { return FreeCorners[c][0] * s; };
         auto sy = [&](int c) { return -FreeCorners[c][1] * s; };
         if (FreeCornerCount == 0) Point2D_Draw(sx(0), sy(0), 255, 255, 255, 255);
-        for (int c = 1; c <= FreeCornerCount && c < 4; ++c) Line2D_Draw(sx(c - 1), sy(c - 1), sx(c), sy(c), 255, 255, 255, 255);
+        for (int c = 1; FreeCornerCount >= 2 && c <= FreeCornerCount && c < 4; ++c) Line2D_Draw(sx(c - 1), sy(c - 1), sx(c), sy(c), 255, 255, 255, 255);
         if (FreeCornerCount > 0 && FreeCornerCount < 4)
             Line2D_Draw(sx(FreeCornerCount), sy(FreeCornerCount), sx(0), sy(0), 255, 255, 255, 128);
     }

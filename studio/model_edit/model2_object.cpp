@@ -194,6 +194,7 @@ WinLong ObjImg2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong 
     if (sel >= 1024) sel = 0;
     if (sel >= 0 && sel != g_selectedImage) {
         g_selectedImage = sel;
+        Obj2ImageRepaint = 1;
         ObjImg2DWindow.refresh = 1;
         Studio_RedrawAll();
     }
@@ -390,6 +391,7 @@ void Edit2D_Obj_Enter() {
     DragMode = 0;
     ZQ.EditViews[5][0].centreX = -160;
     ZQ.EditViews[5][0].centreY = -120;
+    KeyStripNameWidth = 0, KeyStripTop = 90;   // the key strips show frames 0 to 90
     int w = WindowWidthGet(), h = WindowHeightGet();
     ToolWindow_OpenPlaced(&ObjList2DWindow, "2D_OBJ_LIST_DLG", ObjList2DDlgProc, w - 356, 47, 356, 584);
     ToolWindow_OpenPlaced(&ObjImg2DWindow, "2D_OBJ_IMG_DLG", ObjImg2DDlgProc, w - 468, h - 553, 468, 535);

@@ -1,7 +1,9 @@
 // The 2D texture sub-mode (8): the texture entries of the 2D bone model in slot 0 (add, replace), the
-// current group's UV mapping (planar front projection or one unit square per face) and the drags of its
-// UV offset and scale in `2D_TEX_DLG`. The view shows the modelling overlay with face selection.
+// current group's UV mapping (planar front projection or one unit square per face), the drags of its
+// UV offset and scale in `2D_TEX_DLG` and, for the other mappings, the shared UV tools (move, rotate,
+// scale) on the marked UVs. The view shows the modelling overlay with face selection.
 // Leans on the library's 2D models, the group window, the shell's tool windows, model2_edit.h.
+#include <cmath>
 #include <cstdio>
 
 #include "lib/core/library.h"
@@ -20,7 +22,10 @@ TOOL_WINDOW Tex2DWindow;
 namespace {
 
 constexpr int kTextureList = 1;
-int g_mouseX = 0, g_mouseY = 0;
+// The previous mouse position in the dialog, in texture pixels (window pixels over the view's zoom).
+float g_mouseX = 0, g_mouseY = 0;
+const int kMappingBoxes[][2] = {{0, 1045}, {1, 1046}, {2, 1047}, {3, 1048}, {4, 1049}, {5, 1057}, {10, 1058}};
+const int kUvToolBoxes[4] = {1059, 1060, 1061, 1062};   // UV tools 11 to 14
 
 MODEL2_GROUP* CurrentGroup(MODEL2_DATA* m) {
     int g = ModelEdit_CurrentGroup;
@@ -44,17 +49,62 @@ void EntrySet(MODEL2_DATA* m, int n, const char* file) {
     AllGroupsUVSet(m);
 }
 
+// The size of the texture entry `n` in pixels, (1, 1) at least; 256 x 256 for none.
+void TextureSize(const MODEL2_DATA* m, int n, int* w, int* h) {
+    *w = *h = 256;
+    if (!m || n <= 0 || n >= m->textureCount || n >= kModel2Textures) return;
+    *w = m->textures[n].width > 0 ? m->textures[n].width : 1;
+    *h = m->textures[n].height > 0 ? m->textures[n].height : 1;
+}
+
+void DialogSize(WinHandle d, int* w, int* h) {
+    WinRect r = {0, 0, 930, 557};
+    Win_WindowRectGet(d, &r);
+    *w = r.right - r.left, *h = r.bottom - r.top;
+}
+
 void DialogFill(WinHandle d) {
+    for (int k = 0; k < 4; ++k) Dlg_ItemCheckSet(d, kUvToolBoxes[k], UVTool == 11 + k);
     MODEL2_DATA* m = Edit2D_Model();
     MODEL2_GROUP* g = CurrentGroup(m);
     if (!g) return;
-    Dlg_ItemCheckSet(d, 1045, g->uvKind == 0);
-    Dlg_ItemCheckSet(d, 1057, g->uvKind == 5);
+    for (const auto& box : kMappingBoxes) Dlg_ItemCheckSet(d, box[1], g->uvKind == box[0]);
+    const float values[4] = {g->uvOffsetU, g->uvOffsetV, g->uvScaleU, g->uvScaleV};
+    const int labels[4] = {1063, 1064, 1050, 1051};
     char text[64];
-    std::snprintf(text, sizeof text, "X : %3.3f", g->uvOffsetU);
-    Dlg_ItemTextSet(d, 1063, text);
-    std::snprintf(text, sizeof text, "Y : %3.3f", g->uvOffsetV);
-    Dlg_ItemTextSet(d, 1064, text);
+    for (int k = 0; k < 4; ++k) {
+        std::snprintf(text, sizeof text, k % 2 == 0 ? "X : %3.3f" : "Y : %3.3f", values[k]);
+        Dlg_ItemTextSet(d, labels[k], text);
+    }
+}
+
+// A left drag over the marked UVs of a mapping without offset and scale, by the UV tool (12 move,
+// 13 rotate about the unit square's centre in the dialog's proportions, 14 scale about it).
+void MarkedUVsDrag(MODEL2_DATA* m, WinHandle d, float dx, float dy) {
+    if (UVTool < 12 || UVTool > 14 || !VertexMarks) return;
+    int tw, th, dw, dh;
+    TextureSize(m, ModelEdit_CurrentTexture, &tw, &th);
+    DialogSize(d, &dw, &dh);
+    float W = dw > 0 ? (float)dw : 1.0f, H = dh > 0 ? (float)dh : 1.0f;
+    float zoom = TextureViewZoom;
+    float t = -(dx - dy) * zoom * 0.5f * 3.14159265f / 180.0f, c = std::cos(t), s = std::sin(t);
+    int n = m->uvCount < (int)m->uvs.size() ? m->uvCount : (int)m->uvs.size();
+    if (n > Select_VertexCapacity()) n = Select_VertexCapacity();
+    for (int i = 0; i < n; ++i) {
+        if (VertexMarks[i] != 1) continue;
+        MODEL2_XY& uv = m->uvs[(size_t)i];
+        if (UVTool == 12) {
+            uv.x += 128.0f / (float)tw * dx * 0.01f;
+            uv.y += 128.0f / (float)th * dy * 0.01f;
+        } else if (UVTool == 13) {
+            float x = (uv.x - 0.5f) * W, y = (uv.y - 0.5f) * H;
+            uv.x = 0.5f + (x * c - y * s) / W;
+            uv.y = 0.5f + (x * s + y * c) / H;
+        } else {
+            uv.x += dx * (uv.x - 0.5f) * zoom * 0.005f;
+            uv.y -= dy * (uv.y - 0.5f) * zoom * 0.005f;
+        }
+    }
 }
 
 WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lParam) {
@@ -64,14 +114,15 @@ WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP)
         TexViewRepaint = 1;
     if (message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN || message == WM_MOUSEMOVE) {
-        int x = (int16_t)(lParam & 0xFFFF), y = (int16_t)((lParam >> 16) & 0xFFFF);
-        int dx = x - g_mouseX, dy = y - g_mouseY;
+        // Positions count in texture pixels, so the drags run at the same speed over the image at any zoom.
+        float zoom = TextureViewZoom > 0 ? TextureViewZoom : 1.0f;
+        float x = (float)(int16_t)(lParam & 0xFFFF) / zoom, y = (float)(int16_t)((lParam >> 16) & 0xFFFF) / zoom;
+        float dx = x - g_mouseX, dy = y - g_mouseY;
         g_mouseX = x, g_mouseY = y;
         if (message == WM_MBUTTONDOWN) return 0;
-        // A middle drag alone scrolls the texture view; positions count in texture pixels, so the
-        // movement in the window is the scroll in view pixels.
+        // A middle drag alone scrolls the texture view by the movement in view pixels.
         if (message == WM_MOUSEMOVE && (wParam & MK_MBUTTON) && !(wParam & (MK_LBUTTON | MK_RBUTTON))) {
-            TextureImageScroll[0] += dx, TextureImageScroll[1] += dy;
+            TextureImageScroll[0] += (int)std::lround(dx * zoom), TextureImageScroll[1] += (int)std::lround(dy * zoom);
             TexViewRepaint = 1;
             return 0;
         }
@@ -82,9 +133,12 @@ WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
             return 0;
         }
         if (g && g->uvKind <= 2 && (wParam & MK_LBUTTON)) {
-            if (wParam & MK_RBUTTON) g->uvScaleU += (float)dx / 200.0f, g->uvScaleV -= (float)dy / 200.0f;
-            else g->uvOffsetU += (float)dx / 200.0f, g->uvOffsetV -= (float)dy / 200.0f;
+            if (wParam & MK_RBUTTON) g->uvScaleU += dx / 200.0f, g->uvScaleV -= dy / 200.0f;
+            else g->uvOffsetU += dx / 200.0f, g->uvOffsetV -= dy / 200.0f;
             Model2_GroupUVSet(0, ModelEdit_CurrentGroup);
+            Tex2DWindow.refresh = 1;
+        } else if (m && g && (wParam & MK_LBUTTON) && !(wParam & MK_RBUTTON)) {
+            MarkedUVsDrag(m, d, dx, dy);
             Tex2DWindow.refresh = 1;
         }
         Studio_RedrawAll();
@@ -94,6 +148,13 @@ WinLong Tex2DDlgProc(WinHandle d, unsigned message, WinParam wParam, WinLong lPa
     int sel = Edit2D_ListSelection(d, kTextureList);
     if (sel >= 0 && sel != ModelEdit_CurrentTexture) {
         ModelEdit_CurrentTexture = sel;
+        // The new texture's image is shown from the dialog's lower right corner.
+        int tw, th, dw, dh;
+        TextureSize(m, sel, &tw, &th);
+        DialogSize(d, &dw, &dh);
+        TextureImageScroll[0] = (int)((float)dw - (float)tw * TextureViewZoom);
+        TextureImageScroll[1] = (int)((float)dh - (float)th * TextureViewZoom);
+        TexViewRepaint = 1;
         Studio_RedrawAll();
     }
     switch (Win_LowWord(wParam)) {
@@ -157,6 +218,7 @@ void Edit2D_Tex_MappingSet(int mapping) {
     MODEL2_GROUP* g = CurrentGroup(Edit2D_Model());
     if (!g) return;
     g->uvKind = (uint8_t)mapping;
+    UVTool = mapping == 5 ? 2 : 0;
     if (mapping == 5) {
         g->uvOffsetU = g->uvOffsetV = 0;
         g->uvScaleU = g->uvScaleV = 1;

@@ -130,6 +130,8 @@ const DLG_CONTROL k2DTexDlg[] = {
     {1062, DLGC_RADIO, "拡大縮小", 820, 192, 100, 20, false, 0},
     {1063, DLGC_STATIC, "X : 0.000", 720, 226, 200, 18, true, 0},
     {1064, DLGC_STATIC, "Y : 0.000", 720, 248, 200, 18, true, 0},
+    {1050, DLGC_STATIC, "X : 1.000", 720, 276, 200, 18, true, 0},   // UV scale
+    {1051, DLGC_STATIC, "Y : 1.000", 720, 298, 200, 18, true, 0},
     {1133, DLGC_BUTTON, "追加", 516, 4, 96, 24, true, 0},
     {1135, DLGC_BUTTON, "入れ替え", 616, 4, 96, 24, true, 0},
 };

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "lib/scene/obj2.h"
+#include "studio/shell/key_strips.h"
 #include "tests/studio/model2_fixture.h"
 
 namespace {
@@ -153,6 +154,22 @@ TEST_F(Model2ObjectTest, ADragMovesTheSelectedPartsKeyAndPartZeroHasNoKeys) {
     o->frame = 10;
     EXPECT_FALSE(Edit2D_Obj_KeyCreate());
     EXPECT_EQ(o->parts[0].keyTable[0].count, 1);
+}
+
+TEST_F(Model2ObjectTest, EntryShowsFramesZeroTo90AndAnImageChoiceRepaintsTheImageView) {
+    KeyStripNameWidth = 77, KeyStripTop = 5;   // as another editor left them
+    model2test::TinyBmpWrite(Path("a.bmp"));
+    Enter(5);
+    EXPECT_EQ(KeyStripNameWidth, 0);
+    EXPECT_EQ(KeyStripTop, 90);
+    for (int i = 0; i < 2; ++i) {
+        Win_ScriptAnswerPush(Path("a.bmp").c_str());
+        ASSERT_TRUE(Click("2D_OBJ_IMG_DLG", 1390));
+    }
+    Select("2D_OBJ_IMG_DLG", 1373, 0);
+    Obj2ImageRepaint = 0;
+    Select("2D_OBJ_IMG_DLG", 1373, 1);
+    EXPECT_EQ(Obj2ImageRepaint, 1);
 }
 
 }  // namespace
