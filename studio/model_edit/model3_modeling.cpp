@@ -197,7 +197,7 @@ void PolyNumApply(WinHandle dialog) {
     for (int k = 0; k < 3; k++) given[k] = Dlg_ItemFloatGet(dialog, 1375 + k, &value[k]);
     Mat4 rot;
     Vec3 zero = {0, 0, 0}, one = {1, 1, 1};
-    Matrix_World(&rot, &zero, value[0], value[1], -value[2], &one);
+    Matrix_World(&rot, &zero, value[0], value[1], value[2], &one);
     for (int v = 0; v < m->vertexCount && v < (int)m->positions.size(); v++) {
         if (!Model3Edit_VertexSelected(v)) continue;
         Vec3& p = m->positions[(size_t)v];
@@ -545,10 +545,10 @@ void Model3Edit_Modeling_Frame() {
 
 void Model3Edit_Modeling_KeyUp(int key) {
     switch (key) {
-    case VK_LEFT: Model3Edit_ViewStep(0); break;
-    case VK_RIGHT: Model3Edit_ViewStep(1); break;
-    case VK_UP: Model3Edit_ViewStep(2); break;
-    case VK_DOWN: Model3Edit_ViewStep(3); break;
+    case VK_LEFT: Model3Edit_ViewStepFine(0); break;
+    case VK_RIGHT: Model3Edit_ViewStepFine(1); break;
+    case VK_UP: Model3Edit_ViewStepFine(2); break;
+    case VK_DOWN: Model3Edit_ViewStepFine(3); break;
     case VK_DELETE:
     case 'D': Model3Edit_Modeling_Delete(); break;
     case 'A': Model3Edit_Modeling_AutoSelectToggle(); break;

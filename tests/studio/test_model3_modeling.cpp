@@ -27,7 +27,9 @@
 #include "studio/model_edit/model3_slots.h"
 #include "studio/model_edit/model3_submodes.h"
 #include "studio/model_edit/model3_texture.h"
+#include "lib/core/camera.h"
 #include "studio/shell/key_strips.h"
+#include "studio/shell/studio.h"
 #include "studio/shell/studio_frame.h"
 #include "studio/shell/undo.h"
 #include "studio/shell/views.h"
@@ -590,6 +592,92 @@ TEST_F(Model3ModelingTest, NumericInputSetsOnlyTheFilledCoordinatesAndGroupEndsD
     ModelEdit_CurrentGroup = 1;
     Click("3D_GROUP_DLG", 1397);
     EXPECT_EQ(Steps(), steps);
+}
+
+}  // namespace
+
+namespace {
+
+// The arrow keys move the focused view of the sub-mode on screen, by 1 / zoom here (the bone and weight
+// sub-modes step 2 / zoom), and wait while the left or middle button is held.
+TEST_F(Model3ModelingTest, ArrowKeysStepTheFocusedViewOfThisSubMode) {
+    struct Case { int type, key; float x, y, z; };
+    const Case cases[] = {
+        {1, VK_LEFT, -0.5f, 0, 0}, {1, VK_UP, 0, 0.5f, 0},
+        {2, VK_RIGHT, 0.5f, 0, 0}, {2, VK_UP, 0, 0, -0.5f},
+        {3, VK_LEFT, 0, 0, 0.5f}, {3, VK_DOWN, 0, -0.5f, 0},
+        {0, VK_LEFT, 0, 0, 0},
+    };
+    FocusViewIndex = 1;
+    for (const Case& c : cases) {
+        EDIT_VIEW& v = ZQ.EditViews[15][1];
+        v.used = 1;
+        v.viewType = c.type;
+        v.zoom = 2;
+        v.centreX = v.centreY = v.centreZ = 0;
+        ZQ.EditViews[12][1] = v;   // the editor's own slot is not the one shown
+        CurrentView = &v;
+        Model3Edit_Modeling_KeyUp(c.key);
+        EXPECT_FLOAT_EQ(v.centreX, c.x) << c.type << " " << c.key;
+        EXPECT_FLOAT_EQ(v.centreY, c.y) << c.type << " " << c.key;
+        EXPECT_FLOAT_EQ(v.centreZ, c.z) << c.type << " " << c.key;
+        EXPECT_EQ(ZQ.EditViews[12][1].centreX, 0);
+    }
+    EDIT_VIEW& v = ZQ.EditViews[15][1];
+    v.viewType = 1;
+    v.centreX = 0;
+    ZQ.MouseMiddle = 1;
+    Model3Edit_Modeling_KeyUp(VK_LEFT);
+    ZQ.MouseMiddle = 0;
+    EXPECT_EQ(v.centreX, 0);
+    ZQ.MouseRight = 1;   // the right button does not hold this sub-mode's step
+    Model3Edit_Modeling_KeyUp(VK_LEFT);
+    ZQ.MouseRight = 0;
+    EXPECT_FLOAT_EQ(v.centreX, -0.5f);
+    // The bone sub-mode's step: 2 / zoom, held by the right button.
+    ZQ.EditSubMode = 17;
+    ZQ.EditViews[17][1] = v;
+    EDIT_VIEW& b = ZQ.EditViews[17][1];
+    b.centreX = 0;
+    CurrentView = &b;
+    Model3Edit_ViewStep(1);
+    EXPECT_FLOAT_EQ(b.centreX, 1.0f);
+    ZQ.MouseRight = 1;
+    Model3Edit_ViewStep(1);
+    ZQ.MouseRight = 0;
+    EXPECT_FLOAT_EQ(b.centreX, 1.0f);
+    ZQ.EditSubMode = 15;
+}
+
+// A numeric rotation of (0, 0, 90) turns a vertex as the world matrix with those angles does: Z once negated.
+TEST_F(Model3ModelingTest, NumericRotationTurnsByTheWorldMatrixOfTheFields) {
+    TwoQuads();
+    Model3* m = Live();
+    m->positions[0] = {1, 0, 0};
+    Model3Edit_VertexSelect(0, 1);
+    ModelTool = 2;
+    WinHandle num = Dlg_FindByResource("POLY_NUM_DLG");
+    Dlg_ItemTextSet(num, 1375, "0");
+    Dlg_ItemTextSet(num, 1376, "0");
+    Dlg_ItemTextSet(num, 1377, "90");
+    Click("POLY_NUM_DLG", 1378);
+    Mat4 r;
+    Vec3 p = {1, 0, 0}, want;
+    Matrix_RotationZ(&r, -90);
+    Vec3_TransformCoord(&want, &p, &r);
+    EXPECT_NEAR(m->positions[0].x, want.x, 1e-5);
+    EXPECT_NEAR(m->positions[0].y, want.y, 1e-5);
+    EXPECT_NEAR(m->positions[0].z, want.z, 1e-5);
+    // X turns about y, Y about x.
+    m->positions[0] = {0, 0, 1};
+    Dlg_ItemTextSet(num, 1375, "90");
+    Dlg_ItemTextSet(num, 1377, "0");
+    Click("POLY_NUM_DLG", 1378);
+    p = {0, 0, 1};
+    Matrix_RotationY(&r, 90);
+    Vec3_TransformCoord(&want, &p, &r);
+    EXPECT_NEAR(m->positions[0].x, want.x, 1e-5);
+    EXPECT_NEAR(m->positions[0].z, want.z, 1e-5);
 }
 
 }  // namespace
