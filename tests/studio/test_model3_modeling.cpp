@@ -681,3 +681,31 @@ TEST_F(Model3ModelingTest, NumericRotationTurnsByTheWorldMatrixOfTheFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// The group window reopens where the user left it in each sub-mode, after a switch away and back.
+TEST_F(Model3ModelingTest, TheGroupWindowKeepsItsPlacePerSubMode) {
+    WinHandle w = Dlg_FindByResource("3D_GROUP_DLG");
+    ASSERT_TRUE(w);
+    WinRect r;
+    ASSERT_TRUE(Win_WindowRectGet(w, &r));
+    Win_WindowMove(w, 123, 145, r.right - r.left, r.bottom - r.top, true);
+    Win_MessageSend(w, WM_MOUSEMOVE, 0, 0);   // any message the window gets
+    Model3Edit_GroupDlgClose();
+    ZQ.EditSubMode = 18;
+    Model3Edit_GroupDlgOpen();
+    w = Dlg_FindByResource("3D_GROUP_DLG");
+    ASSERT_TRUE(w && Win_WindowRectGet(w, &r));
+    EXPECT_FALSE(r.left == 123 && r.top == 145);   // the weight sub-mode keeps its own place
+    Model3Edit_GroupDlgClose();
+    ZQ.EditSubMode = 15;
+    Model3Edit_GroupDlgOpen();
+    w = Dlg_FindByResource("3D_GROUP_DLG");
+    ASSERT_TRUE(w && Win_WindowRectGet(w, &r));
+    EXPECT_EQ(r.left, 123);
+    EXPECT_EQ(r.top, 145);
+    EXPECT_EQ(Studio.modeTools[15][1].x, 123);
+}
+
+}  // namespace
