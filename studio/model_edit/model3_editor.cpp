@@ -118,7 +118,8 @@ void Model3Edit_Leave() {
     default: break;
     }
     Model3Edit_PaintDlgClose();
-    if (sub == 15 && CurrentModelSlot != 0) Edit3D_SelectModelSlot(0);
+    // Also from slot 0: the slot's group, texture, picks and selection start afresh and its figure shows again.
+    if (sub == 15) Edit3D_SelectModelSlot(0);
     ToolWindow_Close(&LayerDlgWindow);
     Model3Edit_GroupDlgClose();
     Model3Edit_BoneListClose();

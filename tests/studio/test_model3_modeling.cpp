@@ -28,6 +28,7 @@
 #include "studio/model_edit/model3_submodes.h"
 #include "studio/model_edit/model3_texture.h"
 #include "lib/core/camera.h"
+#include "studio/shell/editor_hooks.h"
 #include "studio/shell/key_strips.h"
 #include "studio/shell/studio.h"
 #include "studio/shell/studio_frame.h"
@@ -706,6 +707,31 @@ TEST_F(Model3ModelingTest, TheGroupWindowKeepsItsPlacePerSubMode) {
     EXPECT_EQ(r.left, 123);
     EXPECT_EQ(r.top, 145);
     EXPECT_EQ(Studio.modeTools[15][1].x, 123);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the modelling sub-mode selects slot 0 again even when it is current: group, texture, picks and
+// selection start afresh and the slot's figure is shown.
+TEST_F(Model3ModelingTest, LeavingSelectsSlotZeroAfreshEvenWhenItIsCurrent) {
+    TwoQuads();
+    ASSERT_EQ(CurrentModelSlot, 0);
+    Model3Edit_VertexSelect(0, 1);
+    ModelEdit_CurrentGroup = 1;
+    ModelEdit_CurrentTexture = 1;
+    PickedVertex = 2;
+    PickedPolygon = 1;
+    Model3Edit_Leave();
+    EXPECT_EQ(CurrentModelSlot, 0);
+    EXPECT_EQ(ModelEdit_CurrentGroup, 0);
+    EXPECT_EQ(ModelEdit_CurrentTexture, 0);
+    EXPECT_EQ(PickedVertex, -1);
+    EXPECT_EQ(PickedPolygon, -1);
+    EXPECT_FALSE(Model3Edit_VertexSelected(0));
+    ASSERT_TRUE(SlotChara);
+    EXPECT_EQ(SlotChara->visible, 1);
 }
 
 }  // namespace
