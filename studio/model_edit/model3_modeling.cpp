@@ -9,6 +9,7 @@
 
 #include "lib/core/camera.h"
 #include "lib/core/library.h"
+#include "lib/draw/image_draw.h"
 #include "lib/draw/primitives.h"
 #include "lib/model/model_texture.h"
 #include "lib/model/skinning.h"
@@ -26,6 +27,7 @@
 #include "studio/shell/file_menu.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/undo.h"
+#include "studio/shell/views.h"
 
 // ---- state ----
 TOOL_WINDOW ModelingDlgWindow;
@@ -365,6 +367,17 @@ bool PolygonDrawable(const Model3* m, const MODEL3_POLYGON& poly) {
     return true;
 }
 
+// The view's underlay picture, white, centred on the model origin and scaled with the view, under the lines.
+void SketchDraw(const EDIT_VIEW* v, int index) {
+    if (!SketchShow || v->viewType < 1 || v->viewType > 3) return;
+    const int* image = &SketchImages[v->viewType - 1];
+    if (*image < 0) return;
+    float x = 0, y = 0;
+    Model3Edit_ViewToScreen(v, index, Vec3{0, 0, 0}, &x, &y);
+    float scale = 4 * v->zoom;
+    Image_DrawRotate(image, x, y, 0, scale, scale, 255, 255, 255, 255);
+}
+
 void RubberBandRect(float* l, float* t, float* r, float* b) {
     *l = (float)std::min(g_rectStart[0], g_rectEnd[0]);
     *r = (float)std::max(g_rectStart[0], g_rectEnd[0]);
@@ -699,6 +712,7 @@ void Model3Edit_Modeling_Overlay() {
     int index = 0;
     EDIT_VIEW* v = Model3Edit_RenderView(&index);
     if (!m || !v) return;
+    SketchDraw(v, index);
     if (Model3Edit_ViewFlat(v)) FlatDraw(v, index, m, true);
     else if (v->viewType == 0) PerspectiveRubberBand(m);
     if ((ModelTool == 0 || ModelTool == 5) && index == FocusViewIndex && ZQ.MouseLeft) {
