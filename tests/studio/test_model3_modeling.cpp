@@ -79,6 +79,15 @@ protected:
         ASSERT_TRUE(Dlg_ItemClick(Dlg_FindByResource(dialog), id)) << dialog << " " << id;
         Pump();
     }
+    // "決定" of the numeric input window with the three fields' texts under the tool.
+    static void NumericInput(int tool, const char* x, const char* y, const char* z) {
+        ModelTool = tool;
+        WinHandle num = Dlg_FindByResource("POLY_NUM_DLG");
+        Dlg_ItemTextSet(num, 1375, x);
+        Dlg_ItemTextSet(num, 1376, y);
+        Dlg_ItemTextSet(num, 1377, z);
+        Click("POLY_NUM_DLG", 1378);
+    }
 
     // A quad of four new vertices (each corner with its own normal, colour and UV entries).
     static int Quad(Model3* m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, int group = 0) {
@@ -575,12 +584,7 @@ TEST_F(Model3ModelingTest, NumericInputSetsOnlyTheFilledCoordinatesAndGroupEndsD
     TwoQuads();
     Model3* m = Live();
     Model3Edit_VertexSelect(0, 1);
-    ModelTool = 1;
-    WinHandle num = Dlg_FindByResource("POLY_NUM_DLG");
-    Dlg_ItemTextSet(num, 1375, "5");
-    Dlg_ItemTextSet(num, 1376, "");
-    Dlg_ItemTextSet(num, 1377, "-2.5");
-    Click("POLY_NUM_DLG", 1378);
+    NumericInput(1, "5", "", "-2.5");
     EXPECT_EQ(m->positions[0].x, 5);
     EXPECT_EQ(m->positions[0].y, 0);   // an empty field leaves its coordinate
     EXPECT_EQ(m->positions[0].z, -2.5f);
@@ -656,12 +660,7 @@ TEST_F(Model3ModelingTest, NumericRotationTurnsByTheWorldMatrixOfTheFields) {
     Model3* m = Live();
     m->positions[0] = {1, 0, 0};
     Model3Edit_VertexSelect(0, 1);
-    ModelTool = 2;
-    WinHandle num = Dlg_FindByResource("POLY_NUM_DLG");
-    Dlg_ItemTextSet(num, 1375, "0");
-    Dlg_ItemTextSet(num, 1376, "0");
-    Dlg_ItemTextSet(num, 1377, "90");
-    Click("POLY_NUM_DLG", 1378);
+    NumericInput(2, "0", "0", "90");
     Mat4 r;
     Vec3 p = {1, 0, 0}, want;
     Matrix_RotationZ(&r, -90);
@@ -671,9 +670,7 @@ TEST_F(Model3ModelingTest, NumericRotationTurnsByTheWorldMatrixOfTheFields) {
     EXPECT_NEAR(m->positions[0].z, want.z, 1e-5);
     // X turns about y, Y about x.
     m->positions[0] = {0, 0, 1};
-    Dlg_ItemTextSet(num, 1375, "90");
-    Dlg_ItemTextSet(num, 1377, "0");
-    Click("POLY_NUM_DLG", 1378);
+    NumericInput(2, "90", "0", "0");
     p = {0, 0, 1};
     Matrix_RotationY(&r, 90);
     Vec3_TransformCoord(&want, &p, &r);

@@ -118,16 +118,21 @@ protected:
         }
         Model3Edit_PolygonAdd(m, p);
     }
+    // That quad with the test texture in slot 1 as its group's texture.
+    bool TexturedQuad(Model3* m) {
+        Quad(m);
+        std::string png = folder + "/t.png";
+        TexturePngWrite(png);
+        if (!Model3Edit_Texture_Add(png.c_str())) return false;
+        m->groups[0].texture = 1;
+        return true;
+    }
 };
 
 TEST_F(TexImage3DTest, ShowsTexelsTheSelectedFacesOutlineAndTheCornersTheRectangleMarks) {
     Model3* m = Live();
     ASSERT_TRUE(m);
-    Quad(m);
-    std::string png = folder + "/t.png";
-    TexturePngWrite(png);
-    ASSERT_TRUE(Model3Edit_Texture_Add(png.c_str()));
-    m->groups[0].texture = 1;
+    ASSERT_TRUE(TexturedQuad(m));
     m->groups[0].uvMapping = 10;   // UV edit: a left drag in the view moves no offset
     Model3Edit_Texture_Enter();
     Pump();
@@ -177,11 +182,7 @@ TEST_F(TexImage3DTest, ShowsTexelsTheSelectedFacesOutlineAndTheCornersTheRectang
 
 TEST_F(TexImage3DTest, ZoomAndFarScrollsStayInsideTheView) {
     Model3* m = Live();
-    Quad(m);
-    std::string png = folder + "/t.png";
-    TexturePngWrite(png);
-    ASSERT_TRUE(Model3Edit_Texture_Add(png.c_str()));
-    m->groups[0].texture = 1;
+    ASSERT_TRUE(TexturedQuad(m));
     Model3Edit_Texture_Enter();
     Pump();
     // "拡大" from zoom 1 at scroll 0: zoom 2, scroll -2; texel (1, 1) covers pixels 0..1.
@@ -261,11 +262,7 @@ namespace {
 // projection moves its offset by image pixels / 200, and left with right together scales it.
 TEST_F(TexImage3DTest, DragsFollowTheMouseAndLeftWithRightScalesAPlanarProjection) {
     Model3* m = Live();
-    Quad(m);
-    std::string png = folder + "/t.png";
-    TexturePngWrite(png);
-    ASSERT_TRUE(Model3Edit_Texture_Add(png.c_str()));
-    m->groups[0].texture = 1;
+    ASSERT_TRUE(TexturedQuad(m));
     m->groups[0].uvMapping = 0;
     Model3Edit_Texture_Enter();
     Pump();
