@@ -118,7 +118,8 @@ void Model3Edit_Leave() {
     default: break;
     }
     Model3Edit_PaintDlgClose();
-    if (sub == 15 && CurrentModelSlot != 0) Edit3D_SelectModelSlot(0);
+    // Also from slot 0: the slot's group, texture, picks and selection start afresh and its figure shows again.
+    if (sub == 15) Edit3D_SelectModelSlot(0);
     ToolWindow_Close(&LayerDlgWindow);
     Model3Edit_GroupDlgClose();
     Model3Edit_BoneListClose();
@@ -264,12 +265,23 @@ void Model3Edit_Command(int command) {
 }
 
 void Model3Edit_ViewStep(int direction) {
-    if (ZQ.MouseLeft || ZQ.MouseRight || !CurrentView) return;
-    int mode = ZQ.EditMode;
-    if (FocusViewIndex < 0 || FocusViewIndex >= kEditViewCount) return;
-    EDIT_VIEW& v = ZQ.EditViews[mode][FocusViewIndex];
+    if (ZQ.MouseLeft || ZQ.MouseRight) return;
+    Model3Edit_ViewStepBy(direction, 2.0f);
+}
+
+void Model3Edit_ViewStepFine(int direction) {
+    if (ZQ.MouseLeft || ZQ.MouseMiddle) return;
+    Model3Edit_ViewStepBy(direction, 1.0f);
+}
+
+void Model3Edit_ViewStepBy(int direction, float unit) {
+    if (!CurrentView) return;
+    // Views are kept per sub-mode: the focused one is the one on screen.
+    int sub = ZQ.EditSubMode;
+    if (sub < 0 || sub >= kEditModeCount || FocusViewIndex < 0 || FocusViewIndex >= kEditViewCount) return;
+    EDIT_VIEW& v = ZQ.EditViews[sub][FocusViewIndex];
     if (v.zoom == 0.0f) return;
-    float s = 2.0f / v.zoom;
+    float s = unit / v.zoom;
     // The step follows the axes the current view shows; perspective views do not step.
     switch (CurrentView->viewType) {
     case 1: (direction < 2 ? v.centreX : v.centreY) += (direction == 0 || direction == 3) ? -s : s; break;

@@ -342,6 +342,9 @@ void Edit3D_FillTextureCombos() {
 WinLong Group3DDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinLong lParam) {
     TOOL_WINDOW& r = Record();
     if (message == WM_INITDIALOG) r.window = dialog;
+    // Where the user left the window is where this sub-mode opens it next (and what the settings keep).
+    WinRect place;
+    if (Win_WindowRectGet(dialog, &place)) r.x = place.left, r.y = place.top;
     Studio_CurrentUpdate();
     Model3* m = Model3Edit_Model;
     if (!m) return 0;

@@ -9,6 +9,7 @@
 
 #include "lib/core/camera.h"
 #include "lib/core/library.h"
+#include "lib/draw/image_draw.h"
 #include "lib/draw/primitives.h"
 #include "lib/model/model_texture.h"
 #include "lib/model/skinning.h"
@@ -26,6 +27,7 @@
 #include "studio/shell/file_menu.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/undo.h"
+#include "studio/shell/views.h"
 
 // ---- state ----
 TOOL_WINDOW ModelingDlgWindow;
@@ -197,7 +199,7 @@ void PolyNumApply(WinHandle dialog) {
     for (int k = 0; k < 3; k++) given[k] = Dlg_ItemFloatGet(dialog, 1375 + k, &value[k]);
     Mat4 rot;
     Vec3 zero = {0, 0, 0}, one = {1, 1, 1};
-    Matrix_World(&rot, &zero, value[0], value[1], -value[2], &one);
+    Matrix_World(&rot, &zero, value[0], value[1], value[2], &one);
     for (int v = 0; v < m->vertexCount && v < (int)m->positions.size(); v++) {
         if (!Model3Edit_VertexSelected(v)) continue;
         Vec3& p = m->positions[(size_t)v];
@@ -363,6 +365,17 @@ bool PolygonDrawable(const Model3* m, const MODEL3_POLYGON& poly) {
     for (int c = 0; c < poly.cornerCount; c++)
         if (!VertexOk(m, poly.corners[c].vertex)) return false;
     return true;
+}
+
+// The view's underlay picture, white, centred on the model origin and scaled with the view, under the lines.
+void SketchDraw(const EDIT_VIEW* v, int index) {
+    if (!SketchShow || v->viewType < 1 || v->viewType > 3) return;
+    const int* image = &SketchImages[v->viewType - 1];
+    if (*image < 0) return;
+    float x = 0, y = 0;
+    Model3Edit_ViewToScreen(v, index, Vec3{0, 0, 0}, &x, &y);
+    float scale = 4 * v->zoom;
+    Image_DrawRotate(image, x, y, 0, scale, scale, 255, 255, 255, 255);
 }
 
 void RubberBandRect(float* l, float* t, float* r, float* b) {
@@ -545,10 +558,10 @@ void Model3Edit_Modeling_Frame() {
 
 void Model3Edit_Modeling_KeyUp(int key) {
     switch (key) {
-    case VK_LEFT: Model3Edit_ViewStep(0); break;
-    case VK_RIGHT: Model3Edit_ViewStep(1); break;
-    case VK_UP: Model3Edit_ViewStep(2); break;
-    case VK_DOWN: Model3Edit_ViewStep(3); break;
+    case VK_LEFT: Model3Edit_ViewStepFine(0); break;
+    case VK_RIGHT: Model3Edit_ViewStepFine(1); break;
+    case VK_UP: Model3Edit_ViewStepFine(2); break;
+    case VK_DOWN: Model3Edit_ViewStepFine(3); break;
     case VK_DELETE:
     case 'D': Model3Edit_Modeling_Delete(); break;
     case 'A': Model3Edit_Modeling_AutoSelectToggle(); break;
@@ -699,6 +712,7 @@ void Model3Edit_Modeling_Overlay() {
     int index = 0;
     EDIT_VIEW* v = Model3Edit_RenderView(&index);
     if (!m || !v) return;
+    SketchDraw(v, index);
     if (Model3Edit_ViewFlat(v)) FlatDraw(v, index, m, true);
     else if (v->viewType == 0) PerspectiveRubberBand(m);
     if ((ModelTool == 0 || ModelTool == 5) && index == FocusViewIndex && ZQ.MouseLeft) {

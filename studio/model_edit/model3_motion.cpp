@@ -801,7 +801,10 @@ void Model3Edit_Motion_Shortcut(int key) {
     case VK_UP:
         if (!ZQ.MouseLeft && !ZQ.MouseMiddle) Studio_RedrawAll();
         break;
-    case 'A': Model3Edit_Motion_PlayToggle(); break;
+    case 'A':
+        // Not while the letter is typed into another window's field (the motion list's name).
+        if (MenuActiveForKeys()) Model3Edit_Motion_PlayToggle();
+        break;
     case 'G': DragMode = 2; break;
     case 'R': DragMode = DragMode == 1 ? 3 : 1; break;
     case 'T': DragMode = 0; break;

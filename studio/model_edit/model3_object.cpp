@@ -640,10 +640,10 @@ void Model3Edit_Object_KeyDown(int key) {
     case 'T': DragMode = 0; break;
     case 'R': DragMode = 1; break;
     case 'G': DragMode = 2; break;
-    case VK_LEFT: Model3Edit_ViewStep(0); break;
-    case VK_RIGHT: Model3Edit_ViewStep(1); break;
-    case VK_UP: Model3Edit_ViewStep(2); break;
-    case VK_DOWN: Model3Edit_ViewStep(3); break;
+    case VK_LEFT: Model3Edit_ViewStepFine(0); break;
+    case VK_RIGHT: Model3Edit_ViewStepFine(1); break;
+    case VK_UP: Model3Edit_ViewStepFine(2); break;
+    case VK_DOWN: Model3Edit_ViewStepFine(3); break;
     default: return;
     }
     Studio_RedrawAll();

@@ -88,5 +88,10 @@ void Model3Edit_GroupDlgOpen();
 void Model3Edit_GroupDlgClose();
 // The texture sub-mode's paint window, closed when the editor's sub-mode is left.
 void Model3Edit_PaintDlgClose();
-// The arrow-key step of the focused view (0 left, 1 right, 2 up, 3 down).
+// The arrow-key step of the focused view (0 left, 1 right, 2 up, 3 down): 2 / zoom, held while the left or
+// right button is down (bone and weight sub-modes).
 void Model3Edit_ViewStep(int direction);
+// The modelling and object sub-modes' step: 1 / zoom, held while the left or middle button is down.
+void Model3Edit_ViewStepFine(int direction);
+// The step itself, unit / zoom of the focused view along the axes of the current view.
+void Model3Edit_ViewStepBy(int direction, float unit);

@@ -192,11 +192,13 @@ WinLong TexImageDlgProc(WinHandle dialog, unsigned message, WinParam wParam, Win
         float dx = (float)(x - g_imagePrev[0]), dy = (float)(y - g_imagePrev[1]);
         g_imagePrev[0] = x, g_imagePrev[1] = y;
         if (TexViewDrag.mode != 0) TexViewDrag.x1 = x, TexViewDrag.y1 = y;
+        // The drags work in image pixels (client pixels / zoom); the scroll is kept in client pixels, so the
+        // image follows the mouse at any zoom.
         if (wParam & MK_MBUTTON) {
-            TextureImageScroll[0] += (int)(dx * TextureViewZoom);
-            TextureImageScroll[1] += (int)(dy * TextureViewZoom);
+            TextureImageScroll[0] += (int)dx;
+            TextureImageScroll[1] += (int)dy;
         } else if (wParam & MK_LBUTTON) {
-            Model3Edit_Texture_UvDrag(dx / TextureViewZoom, dy / TextureViewZoom);
+            Model3Edit_Texture_UvDrag(dx / TextureViewZoom, dy / TextureViewZoom, (wParam & MK_RBUTTON) != 0);
         }
         return 1;
     }
@@ -380,12 +382,12 @@ void Model3Edit_Texture_Unwrap(int which) {
     Model3Edit_Record(kLabels[which]);
 }
 
-void Model3Edit_Texture_UvDrag(float dx, float dy) {
+void Model3Edit_Texture_UvDrag(float dx, float dy, bool rightHeld) {
     Model3* m = Model3Edit_Model;
     MODEL3_GROUP* g = CurrentGroup(m);
     if (!g) return;
     if (g->uvMapping <= 2) {
-        if (ZQ.MouseRight) {
+        if (rightHeld) {
             g->uvScale[0] += dx / 200, g->uvScale[1] -= dy / 200;
         } else {
             g->uvOffset[0] += dx / 200, g->uvOffset[1] -= dy / 200;

@@ -20,7 +20,8 @@ bool Model3Edit_Texture_Delete();
 // Projection kinds 0-5 and 10 on the current group; unwraps 0 UV, 1 vertex, 2 normal.
 void Model3Edit_Texture_Project(int kind);
 void Model3Edit_Texture_Unwrap(int which);
-// Moves the UVs of the marked corners of the selected faces by (dx, dy) pixels of the image view.
-void Model3Edit_Texture_UvDrag(float dx, float dy);
+// Moves the UVs of the marked corners of the selected faces by (dx, dy) pixels of the image view; a planar
+// projection's offset moves instead, or its scale while the right button is held too.
+void Model3Edit_Texture_UvDrag(float dx, float dy, bool rightHeld);
 // The image view's left-button-up: the drag's step.
 void Model3Edit_Texture_UvDragEnd();

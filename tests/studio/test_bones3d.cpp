@@ -593,3 +593,26 @@ TEST_F(Bones3DTest, AFileWithAMotionOfLengthZeroPlaysAndTakesStripClicksAtFrameZ
 }
 
 }  // namespace
+
+namespace {
+
+// The A key plays only while a side view, the main window, the motion window or the keyframe window has the
+// keys; typed into the motion list's name field it is a letter.
+TEST_F(Bones3DTest, TheAKeyPlaysOnlyFromTheMainWindowAndTheMotionWindows) {
+    Enter(19);
+    WinHandle list = Dialog("3D_MOTION_LIST_DLG");
+    WinHandle motion = Dialog("3D_MOTION_DLG");
+    ASSERT_TRUE(list && motion);
+    FocusViewIndex = 0;
+    Win_FocusSet(list);
+    Model3Edit_Motion_Shortcut('A');
+    EXPECT_EQ(Playing, 0);
+    Win_FocusSet(motion);
+    Model3Edit_Motion_Shortcut('A');
+    EXPECT_EQ(Playing, 1);
+    Win_FocusSet(Win_MainWindow());
+    Model3Edit_Motion_Shortcut('A');
+    EXPECT_EQ(Playing, 0);
+}
+
+}  // namespace

@@ -27,7 +27,10 @@
 #include "studio/model_edit/model3_slots.h"
 #include "studio/model_edit/model3_submodes.h"
 #include "studio/model_edit/model3_texture.h"
+#include "lib/core/camera.h"
+#include "studio/shell/editor_hooks.h"
 #include "studio/shell/key_strips.h"
+#include "studio/shell/studio.h"
 #include "studio/shell/studio_frame.h"
 #include "studio/shell/undo.h"
 #include "studio/shell/views.h"
@@ -75,6 +78,15 @@ protected:
     static void Click(const char* dialog, int id) {
         ASSERT_TRUE(Dlg_ItemClick(Dlg_FindByResource(dialog), id)) << dialog << " " << id;
         Pump();
+    }
+    // "決定" of the numeric input window with the three fields' texts under the tool.
+    static void NumericInput(int tool, const char* x, const char* y, const char* z) {
+        ModelTool = tool;
+        WinHandle num = Dlg_FindByResource("POLY_NUM_DLG");
+        Dlg_ItemTextSet(num, 1375, x);
+        Dlg_ItemTextSet(num, 1376, y);
+        Dlg_ItemTextSet(num, 1377, z);
+        Click("POLY_NUM_DLG", 1378);
     }
 
     // A quad of four new vertices (each corner with its own normal, colour and UV entries).
@@ -572,12 +584,7 @@ TEST_F(Model3ModelingTest, NumericInputSetsOnlyTheFilledCoordinatesAndGroupEndsD
     TwoQuads();
     Model3* m = Live();
     Model3Edit_VertexSelect(0, 1);
-    ModelTool = 1;
-    WinHandle num = Dlg_FindByResource("POLY_NUM_DLG");
-    Dlg_ItemTextSet(num, 1375, "5");
-    Dlg_ItemTextSet(num, 1376, "");
-    Dlg_ItemTextSet(num, 1377, "-2.5");
-    Click("POLY_NUM_DLG", 1378);
+    NumericInput(1, "5", "", "-2.5");
     EXPECT_EQ(m->positions[0].x, 5);
     EXPECT_EQ(m->positions[0].y, 0);   // an empty field leaves its coordinate
     EXPECT_EQ(m->positions[0].z, -2.5f);
@@ -590,6 +597,138 @@ TEST_F(Model3ModelingTest, NumericInputSetsOnlyTheFilledCoordinatesAndGroupEndsD
     ModelEdit_CurrentGroup = 1;
     Click("3D_GROUP_DLG", 1397);
     EXPECT_EQ(Steps(), steps);
+}
+
+}  // namespace
+
+namespace {
+
+// The arrow keys move the focused view of the sub-mode on screen, by 1 / zoom here (the bone and weight
+// sub-modes step 2 / zoom), and wait while the left or middle button is held.
+TEST_F(Model3ModelingTest, ArrowKeysStepTheFocusedViewOfThisSubMode) {
+    struct Case { int type, key; float x, y, z; };
+    const Case cases[] = {
+        {1, VK_LEFT, -0.5f, 0, 0}, {1, VK_UP, 0, 0.5f, 0},
+        {2, VK_RIGHT, 0.5f, 0, 0}, {2, VK_UP, 0, 0, -0.5f},
+        {3, VK_LEFT, 0, 0, 0.5f}, {3, VK_DOWN, 0, -0.5f, 0},
+        {0, VK_LEFT, 0, 0, 0},
+    };
+    FocusViewIndex = 1;
+    for (const Case& c : cases) {
+        EDIT_VIEW& v = ZQ.EditViews[15][1];
+        v.used = 1;
+        v.viewType = c.type;
+        v.zoom = 2;
+        v.centreX = v.centreY = v.centreZ = 0;
+        ZQ.EditViews[12][1] = v;   // the editor's own slot is not the one shown
+        CurrentView = &v;
+        Model3Edit_Modeling_KeyUp(c.key);
+        EXPECT_FLOAT_EQ(v.centreX, c.x) << c.type << " " << c.key;
+        EXPECT_FLOAT_EQ(v.centreY, c.y) << c.type << " " << c.key;
+        EXPECT_FLOAT_EQ(v.centreZ, c.z) << c.type << " " << c.key;
+        EXPECT_EQ(ZQ.EditViews[12][1].centreX, 0);
+    }
+    EDIT_VIEW& v = ZQ.EditViews[15][1];
+    v.viewType = 1;
+    v.centreX = 0;
+    ZQ.MouseMiddle = 1;
+    Model3Edit_Modeling_KeyUp(VK_LEFT);
+    ZQ.MouseMiddle = 0;
+    EXPECT_EQ(v.centreX, 0);
+    ZQ.MouseRight = 1;   // the right button does not hold this sub-mode's step
+    Model3Edit_Modeling_KeyUp(VK_LEFT);
+    ZQ.MouseRight = 0;
+    EXPECT_FLOAT_EQ(v.centreX, -0.5f);
+    // The bone sub-mode's step: 2 / zoom, held by the right button.
+    ZQ.EditSubMode = 17;
+    ZQ.EditViews[17][1] = v;
+    EDIT_VIEW& b = ZQ.EditViews[17][1];
+    b.centreX = 0;
+    CurrentView = &b;
+    Model3Edit_ViewStep(1);
+    EXPECT_FLOAT_EQ(b.centreX, 1.0f);
+    ZQ.MouseRight = 1;
+    Model3Edit_ViewStep(1);
+    ZQ.MouseRight = 0;
+    EXPECT_FLOAT_EQ(b.centreX, 1.0f);
+    ZQ.EditSubMode = 15;
+}
+
+// A numeric rotation of (0, 0, 90) turns a vertex as the world matrix with those angles does: Z once negated.
+TEST_F(Model3ModelingTest, NumericRotationTurnsByTheWorldMatrixOfTheFields) {
+    TwoQuads();
+    Model3* m = Live();
+    m->positions[0] = {1, 0, 0};
+    Model3Edit_VertexSelect(0, 1);
+    NumericInput(2, "0", "0", "90");
+    Mat4 r;
+    Vec3 p = {1, 0, 0}, want;
+    Matrix_RotationZ(&r, -90);
+    Vec3_TransformCoord(&want, &p, &r);
+    EXPECT_NEAR(m->positions[0].x, want.x, 1e-5);
+    EXPECT_NEAR(m->positions[0].y, want.y, 1e-5);
+    EXPECT_NEAR(m->positions[0].z, want.z, 1e-5);
+    // X turns about y, Y about x.
+    m->positions[0] = {0, 0, 1};
+    NumericInput(2, "90", "0", "0");
+    p = {0, 0, 1};
+    Matrix_RotationY(&r, 90);
+    Vec3_TransformCoord(&want, &p, &r);
+    EXPECT_NEAR(m->positions[0].x, want.x, 1e-5);
+    EXPECT_NEAR(m->positions[0].z, want.z, 1e-5);
+}
+
+}  // namespace
+
+namespace {
+
+// The group window reopens where the user left it in each sub-mode, after a switch away and back.
+TEST_F(Model3ModelingTest, TheGroupWindowKeepsItsPlacePerSubMode) {
+    WinHandle w = Dlg_FindByResource("3D_GROUP_DLG");
+    ASSERT_TRUE(w);
+    WinRect r;
+    ASSERT_TRUE(Win_WindowRectGet(w, &r));
+    Win_WindowMove(w, 123, 145, r.right - r.left, r.bottom - r.top, true);
+    Win_MessageSend(w, WM_MOUSEMOVE, 0, 0);   // any message the window gets
+    Model3Edit_GroupDlgClose();
+    ZQ.EditSubMode = 18;
+    Model3Edit_GroupDlgOpen();
+    w = Dlg_FindByResource("3D_GROUP_DLG");
+    ASSERT_TRUE(w && Win_WindowRectGet(w, &r));
+    EXPECT_FALSE(r.left == 123 && r.top == 145);   // the weight sub-mode keeps its own place
+    Model3Edit_GroupDlgClose();
+    ZQ.EditSubMode = 15;
+    Model3Edit_GroupDlgOpen();
+    w = Dlg_FindByResource("3D_GROUP_DLG");
+    ASSERT_TRUE(w && Win_WindowRectGet(w, &r));
+    EXPECT_EQ(r.left, 123);
+    EXPECT_EQ(r.top, 145);
+    EXPECT_EQ(Studio.modeTools[15][1].x, 123);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the modelling sub-mode selects slot 0 again even when it is current: group, texture, picks and
+// selection start afresh and the slot's figure is shown.
+TEST_F(Model3ModelingTest, LeavingSelectsSlotZeroAfreshEvenWhenItIsCurrent) {
+    TwoQuads();
+    ASSERT_EQ(CurrentModelSlot, 0);
+    Model3Edit_VertexSelect(0, 1);
+    ModelEdit_CurrentGroup = 1;
+    ModelEdit_CurrentTexture = 1;
+    PickedVertex = 2;
+    PickedPolygon = 1;
+    Model3Edit_Leave();
+    EXPECT_EQ(CurrentModelSlot, 0);
+    EXPECT_EQ(ModelEdit_CurrentGroup, 0);
+    EXPECT_EQ(ModelEdit_CurrentTexture, 0);
+    EXPECT_EQ(PickedVertex, -1);
+    EXPECT_EQ(PickedPolygon, -1);
+    EXPECT_FALSE(Model3Edit_VertexSelected(0));
+    ASSERT_TRUE(SlotChara);
+    EXPECT_EQ(SlotChara->visible, 1);
 }
 
 }  // namespace

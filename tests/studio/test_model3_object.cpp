@@ -9,9 +9,11 @@
 #include "lib/model/zqp_file.h"
 #include "platform/win/dialog.h"
 #include "studio/model_edit/model3_object.h"
+#include "studio/model_edit/model3_submodes.h"
 #include "studio/shell/key_strips.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
+#include "studio/shell/studio.h"
 #include "studio/shell/timeline.h"
 #include "studio/shell/undo.h"
 #include "studio/shell/views.h"
@@ -198,6 +200,29 @@ TEST_F(ObjectModeTest, KeysAreRetimedInTheKeyframeWindowAndDraggedInTheView) {
     Studio_MouseMove(Win_MakeLong(530, 300));
     ZQ.MouseLeft = 0;
     EXPECT_EQ(o->parts[0].keyLists[0].keys[1].angles.z, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The arrow keys move this sub-mode's focused Top view by 1 / zoom, and nothing while the middle button is held.
+TEST_F(ObjectModeTest, ArrowKeysStepTheFocusedViewByOneOverZoom) {
+    EDIT_VIEW& v = ZQ.EditViews[13][1];
+    v.used = 1;
+    v.viewType = 2;
+    v.zoom = 4;
+    v.centreX = v.centreZ = 0;
+    FocusViewIndex = 1;
+    CurrentView = &v;
+    Model3Edit_Object_KeyDown(VK_RIGHT);
+    Model3Edit_Object_KeyDown(VK_UP);
+    EXPECT_FLOAT_EQ(v.centreX, 0.25f);
+    EXPECT_FLOAT_EQ(v.centreZ, -0.25f);
+    ZQ.MouseMiddle = 1;
+    Model3Edit_Object_KeyDown(VK_RIGHT);
+    ZQ.MouseMiddle = 0;
+    EXPECT_FLOAT_EQ(v.centreX, 0.25f);
 }
 
 }  // namespace

@@ -118,16 +118,21 @@ protected:
         }
         Model3Edit_PolygonAdd(m, p);
     }
+    // That quad with the test texture in slot 1 as its group's texture.
+    bool TexturedQuad(Model3* m) {
+        Quad(m);
+        std::string png = folder + "/t.png";
+        TexturePngWrite(png);
+        if (!Model3Edit_Texture_Add(png.c_str())) return false;
+        m->groups[0].texture = 1;
+        return true;
+    }
 };
 
 TEST_F(TexImage3DTest, ShowsTexelsTheSelectedFacesOutlineAndTheCornersTheRectangleMarks) {
     Model3* m = Live();
     ASSERT_TRUE(m);
-    Quad(m);
-    std::string png = folder + "/t.png";
-    TexturePngWrite(png);
-    ASSERT_TRUE(Model3Edit_Texture_Add(png.c_str()));
-    m->groups[0].texture = 1;
+    ASSERT_TRUE(TexturedQuad(m));
     m->groups[0].uvMapping = 10;   // UV edit: a left drag in the view moves no offset
     Model3Edit_Texture_Enter();
     Pump();
@@ -177,11 +182,7 @@ TEST_F(TexImage3DTest, ShowsTexelsTheSelectedFacesOutlineAndTheCornersTheRectang
 
 TEST_F(TexImage3DTest, ZoomAndFarScrollsStayInsideTheView) {
     Model3* m = Live();
-    Quad(m);
-    std::string png = folder + "/t.png";
-    TexturePngWrite(png);
-    ASSERT_TRUE(Model3Edit_Texture_Add(png.c_str()));
-    m->groups[0].texture = 1;
+    ASSERT_TRUE(TexturedQuad(m));
     Model3Edit_Texture_Enter();
     Pump();
     // "拡大" from zoom 1 at scroll 0: zoom 2, scroll -2; texel (1, 1) covers pixels 0..1.
@@ -251,6 +252,43 @@ TEST_F(TexImage2DTest, ShowsTexelsTheSelectedFacesOutlineAndMarkedUvs) {
     KeyView_PaintAll();
     EXPECT_EQ(Shown("2D_TEX_DLG", 24 + 16, 24), Texel(2, 0));   // where the top edge was
     EXPECT_EQ(VertexMarks[m->polygons[0].corners[2].uv], 0);
+}
+
+}  // namespace
+
+namespace {
+
+// In the 3D image view a middle drag moves the image with the mouse at any zoom, a left drag on a planar
+// projection moves its offset by image pixels / 200, and left with right together scales it.
+TEST_F(TexImage3DTest, DragsFollowTheMouseAndLeftWithRightScalesAPlanarProjection) {
+    Model3* m = Live();
+    ASSERT_TRUE(TexturedQuad(m));
+    m->groups[0].uvMapping = 0;
+    Model3Edit_Texture_Enter();
+    Pump();
+    ViewPlace();   // zoom 8, scroll (16, 8)
+    WinHandle image = Dlg_FindByResource("3D_TEX_IMAGE_DLG");
+    ASSERT_TRUE(image);
+    Win_MessageSend(image, WM_MBUTTONDOWN, MK_MBUTTON, Win_MakeLong(100, 100));
+    Win_MessageSend(image, WM_MOUSEMOVE, MK_MBUTTON, Win_MakeLong(108, 116));
+    EXPECT_EQ(TextureImageScroll[0], 24);
+    EXPECT_EQ(TextureImageScroll[1], 24);
+    Win_MessageSend(image, WM_MBUTTONUP, 0, Win_MakeLong(108, 116));
+
+    MODEL3_GROUP& g = m->groups[0];
+    float offset[2] = {g.uvOffset[0], g.uvOffset[1]}, scale[2] = {g.uvScale[0], g.uvScale[1]};
+    Win_MessageSend(image, WM_LBUTTONDOWN, MK_LBUTTON, Win_MakeLong(100, 100));
+    Win_MessageSend(image, WM_MOUSEMOVE, MK_LBUTTON, Win_MakeLong(116, 108));   // (2, 1) image pixels
+    EXPECT_FLOAT_EQ(g.uvOffset[0], offset[0] + 2.0f / 200);
+    EXPECT_FLOAT_EQ(g.uvOffset[1], offset[1] - 1.0f / 200);
+    EXPECT_EQ(g.uvScale[0], scale[0]);
+    Win_MessageSend(image, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, Win_MakeLong(116, 108));
+    Win_MessageSend(image, WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, Win_MakeLong(132, 124));
+    EXPECT_FLOAT_EQ(g.uvScale[0], scale[0] + 2.0f / 200);
+    EXPECT_FLOAT_EQ(g.uvScale[1], scale[1] - 2.0f / 200);
+    EXPECT_FLOAT_EQ(g.uvOffset[0], offset[0] + 2.0f / 200);   // the offset stays
+    Win_MessageSend(image, WM_RBUTTONUP, MK_LBUTTON, Win_MakeLong(132, 124));
+    Win_MessageSend(image, WM_LBUTTONUP, 0, Win_MakeLong(132, 124));
 }
 
 }  // namespace
