@@ -64,8 +64,14 @@ std::vector<std::string> RowTexts(const std::vector<MAP3_ROW>& rows) {
     return out;
 }
 
-// Row commands shared by bases, placements and events: add (needs a selected row), copy, delete (keeps one).
-void RowCommand(std::vector<MAP3_ROW>* rows, int* row, int what) {
+// Row commands shared by bases, placements and events: add, copy, delete (keeps one). Copy and delete
+// need a selected row, and so does add but for events, whose rows may all be gone (a file's may be).
+void RowCommand(std::vector<MAP3_ROW>* rows, int* row, int what, bool addNeedsRow = true) {
+    if (what == 0 && !addNeedsRow) {
+        rows->push_back(MAP3_ROW{});
+        *row = (int)rows->size() - 1;
+        return;
+    }
     if (!InRange(*rows, *row)) return;
     if (what == 0) {
         rows->push_back(MAP3_ROW{});
@@ -136,7 +142,7 @@ void BaseCommand(MAP3_DATA* m, WinHandle d, int control, int code) {
             Model3_Release(m->bases[(size_t)EditMap3.base].model);
             m->bases.erase(m->bases.begin() + EditMap3.base);
             m->baseCount = (int)m->bases.size();
-            EditMap3.base = EditMap3.base > 0 ? EditMap3.base - 1 : (m->bases.empty() ? -1 : 0);
+            --EditMap3.base;   // the previous base; none after the first went
             break;
         }
         case 181: {
@@ -283,7 +289,7 @@ void EventCommand(MAP3_DATA* m, WinHandle d, int control, int code) {
         case 202: EditMap3.eventMode = 2; break;
         case 211: case 208: case 209:
             if (have) RowCommand(&m->events[(size_t)EditMap3.event].rows, &EditMap3.eventRow,
-                                 control == 211 ? 0 : control == 208 ? 1 : 2);
+                                 control == 211 ? 0 : control == 208 ? 1 : 2, false);
             break;
         case 212:
             if (have) {

@@ -7,6 +7,7 @@
 #include "lib/core/capture.h"
 #include "lib/scene/model2.h"
 #include "platform/win/dialog.h"
+#include "platform/win/menu.h"
 #include "studio/scene_edit/edit_movie.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
@@ -70,6 +71,24 @@ TEST_F(MovieEditorTest, ANewMovieHoldsTheSceneThenTheCamera) {
     for (int command : {68, 69}) {
         EditMovie_Command(command);
         EXPECT_EQ(Movie_TrackCount(&MovieData), 2) << command;
+    }
+}
+
+// The movie's 2D canvas is 1280 x 720 (a 2D effect's key is placed on it), and the menu's two effect
+// items are inactive: picking them does nothing, and their commands add no object.
+TEST_F(MovieEditorTest, TheCanvasIs1280By720AndTheEffectItemsAreInactive) {
+    Mode_Switch(0);
+    ModeScreenSettings[25] = MODE_SCREEN{};
+    Mode_Switch(25);
+    EXPECT_EQ(ModeScreenSettings[25].gameWidth, 1280);
+    EXPECT_EQ(ModeScreenSettings[25].gameHeight, 720);
+    WinMenu menu = Menu_WindowGet(Win_MainWindow());
+    ASSERT_TRUE(menu);
+    for (int id : {61, 62}) {
+        EXPECT_TRUE(Menu_ItemStateGet(menu, id) & MF_GRAYED) << id;
+        EXPECT_FALSE(Menu_Pick(menu, Win_MainWindow(), id)) << id;
+        EditMovie_Command(id);
+        EXPECT_EQ(Movie_TrackCount(&MovieData), 2) << id;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "studio/scene_edit/edit_map2.h"
 #include "studio/scene_edit/edit_particle.h"
 #include "studio/shell/editor_hooks.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
 #include "tests/studio/editor_fixture.h"
@@ -68,6 +69,23 @@ TEST_F(LayoutModeTest, RightClickPicksTheNearestMarkerAndTheLeftButtonDragsIt) {
     Studio_MouseMove(At(400, 400));
     ZQ.MouseRight = 0;
     EXPECT_EQ(l->items[2].x, 230);
+}
+
+// Entering the layout mode (and its new layout) sets the key strips' zoom 8 and origin (230, 84), which
+// the strips keep after the mode.
+TEST_F(SceneModeTest, TheLayoutModeSetsTheKeyStripGeometry) {
+    TimelineScale = 4;
+    KeyStripNameWidth = 0;
+    KeyStripTop = 90;
+    Mode_Switch(3);
+    EXPECT_EQ(TimelineScale, 8);
+    EXPECT_EQ(KeyStripNameWidth, 230);
+    EXPECT_EQ(KeyStripTop, 84);
+    KeyStripNameWidth = KeyStripTop = 0;
+    EditLayout_New();
+    EXPECT_EQ(KeyStripNameWidth, 230);
+    EXPECT_EQ(KeyStripTop, 84);
+    Mode_Switch(0);
 }
 
 TEST_F(LayoutModeTest, AnEmptyLayoutPicksAndDragsNothing) {
