@@ -92,9 +92,8 @@ TEST_F(EffectEditorTest, KeysAreCreatedInOrderMovedByTheMiddleDragAndNeverPastSi
     EXPECT_EQ(std::memcmp(before.keys, EditEffect_Part()->keys, sizeof before.keys), 0);
 }
 
-// A key dragged past either end stops at the first or last frame, and goes through the clipboard; a
-// click after the strip was scrolled down picks the row drawn under it (the rows are drawn unscrolled).
-TEST_F(EffectEditorTest, AKeyDraggedPastTheEndsStopsThereAndAScrolledClickPicksTheDrawnRow) {
+// A key dragged past either end stops at the first or last frame, and goes through the clipboard.
+TEST_F(EffectEditorTest, AKeyDraggedPastTheEndsStopsThereThroughTheClipboard) {
     Dlg_ItemTextSet(Keys(), 1392, "30");
     Win_MessageSend(Keys(), WM_COMMAND, 1393, 0);
     ASSERT_EQ(EditEffect_Data()->frames, 30);
@@ -107,6 +106,7 @@ TEST_F(EffectEditorTest, AKeyDraggedPastTheEndsStopsThereAndAScrolledClickPicksT
     EXPECT_TRUE(EditEffect_KeyMove(100));
     EXPECT_EQ(Frames(), (std::vector<int>{0, 29}));
     EXPECT_EQ(EditEffect_Instance()->frame, 29);
+    ASSERT_TRUE(EditEffect_KeyAtFrame());
     EXPECT_EQ(EditEffect_KeyAtFrame()->position[0], 7);
     EXPECT_EQ(EditEffect.clipboardFull, 1);
     EXPECT_EQ(EditEffect.clipboard.position[0], 7);
@@ -119,9 +119,13 @@ TEST_F(EffectEditorTest, AKeyDraggedPastTheEndsStopsThereAndAScrolledClickPicksT
     EditEffect_FrameSet(29);
     EXPECT_TRUE(EditEffect_KeyMove(-100));
     EXPECT_EQ(Frames(), (std::vector<int>{0}));
+    ASSERT_TRUE(EditEffect_KeyAtFrame());
     EXPECT_EQ(EditEffect_KeyAtFrame()->position[0], 7);
+}
 
-    // A right drag scrolls the strip up by twice the movement; a click at y 84 + 25 is still part 1.
+TEST_F(EffectEditorTest, AClickAfterAScrollPicksTheRowDrawnUnderIt) {
+    // A right drag scrolls the strip by twice the movement; the rows are drawn without the vertical
+    // scroll, so a click at y 84 + 25 is still part 1.
     TimelineScale = 4;
     KeyStripScrollX = KeyStripScrollY = 0;
     Win_MessageSend(Keys(), WM_RBUTTONDOWN, MK_RBUTTON, 300 | (200 << 16));

@@ -251,7 +251,7 @@ TEST_F(Map3EditorTest, BaseDeleteSelectsThePreviousBaseAndAnEventWithoutRowsGets
 TEST_F(Map3EditorTest, TheToolPlayerIsTheCurrentObject) {
     Mode_Switch(23);
     ASSERT_TRUE(Chara_Get(EditMap3.playerChara));
-    CurrentModelSlot = 0;
+    CurrentModelSlot = EditMap3.playerChara + 1;
     EditMap3_Update();
     EXPECT_EQ(CurrentModelSlot, EditMap3.playerChara);
     EXPECT_EQ(Studio_CurrentObjectIndex(), EditMap3.playerChara);
