@@ -165,12 +165,20 @@ const MENU_ITEM kLayout[] = {
 };
 MENU(MENU_LAYOUT, kLayout);
 
+// The tile map has no new command, objects, views, windows or camera: those menus are there, greyed.
 const MENU_ITEM kMap2[] = {
     {MF_POPUP, 0, "ファイル"},
+    {MF_GRAYED, 55, "新規作成"},
     {0, 53, "読み込み ( MAP2 )"},
     {0, 54, "　保存　  ( MAP2 )"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_END, 40007, "終了\tEsc"},
+    {MF_POPUP | MF_GRAYED, 0, "オブジェクト"},
+    {MF_SEPARATOR | MF_END, 0, nullptr},
+    {MF_POPUP | MF_GRAYED, 0, "View"},
+    {MF_GRAYED | MF_END, 40076, "追加"},
+    {MF_GRAYED, 40075, "ウィンドウ"},
+    {MF_GRAYED, 40038, "カメラ"},
     {MF_END, 40067, "オプション\tO"},
 };
 MENU(MENU_MAP2, kMap2);

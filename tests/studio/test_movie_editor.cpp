@@ -85,7 +85,8 @@ TEST_F(MovieEditorTest, TheCanvasIs1280By720AndTheEffectItemsAreInactive) {
     WinMenu menu = Menu_WindowGet(Win_MainWindow());
     ASSERT_TRUE(menu);
     for (int id : {61, 62}) {
-        EXPECT_TRUE(Menu_ItemStateGet(menu, id) & MF_GRAYED) << id;
+        int state = Menu_ItemStateGet(menu, id);
+        EXPECT_TRUE(state >= 0 && (state & MF_GRAYED)) << id;
         EXPECT_FALSE(Menu_Pick(menu, Win_MainWindow(), id)) << id;
         EditMovie_Command(id);
         EXPECT_EQ(Movie_TrackCount(&MovieData), 2) << id;

@@ -8,6 +8,7 @@
 #include "lib/scene/layout.h"
 #include "lib/scene/map2.h"
 #include "platform/win/dialog.h"
+#include "platform/win/menu.h"
 #include "studio/scene_edit/edit_layout.h"
 #include "studio/scene_edit/edit_map2.h"
 #include "studio/scene_edit/edit_particle.h"
@@ -207,6 +208,23 @@ protected:
         ASSERT_TRUE(Map2Current);
     }
 };
+
+// The menu shows "新規作成" and the object, view, window and camera menus, all greyed: none can be picked.
+TEST_F(Map2ModeTest, TheMenuShowsTheUnusedItemsGreyed) {
+    WinMenu menu = Menu_WindowGet(Win_MainWindow());
+    ASSERT_TRUE(menu);
+    for (int id : {55, 40076, 40075, 40038}) {
+        int state = Menu_ItemStateGet(menu, id);
+        EXPECT_TRUE(state >= 0 && (state & MF_GRAYED)) << id;
+        EXPECT_FALSE(Menu_Pick(menu, Win_MainWindow(), id)) << id;
+    }
+    const WinMenuItemView* items = nullptr;
+    int n = Menu_ViewItems(menu, &items);
+    std::vector<std::string> greyedPopups;
+    for (int i = 0; i < n; ++i)
+        if ((items[i].flags & MF_POPUP) && (items[i].flags & MF_GRAYED)) greyedPopups.push_back(items[i].text);
+    EXPECT_EQ(greyedPopups, (std::vector<std::string>{"オブジェクト", "View"}));
+}
 
 TEST_F(Map2ModeTest, TheCursorStaysOnTheMapAndTheCellTable) {
     MAP2_DATA* m = Map2Current;
