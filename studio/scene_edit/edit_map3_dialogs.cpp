@@ -67,15 +67,12 @@ std::vector<std::string> RowTexts(const std::vector<MAP3_ROW>& rows) {
 // Row commands shared by bases, placements and events: add, copy, delete (keeps one). Copy and delete
 // need a selected row, and so does add but for events, whose rows may all be gone (a file's may be).
 void RowCommand(std::vector<MAP3_ROW>* rows, int* row, int what, bool addNeedsRow = true) {
-    if (what == 0 && !addNeedsRow) {
+    bool selected = InRange(*rows, *row);
+    if (what == 0 && (selected || !addNeedsRow)) {
         rows->push_back(MAP3_ROW{});
         *row = (int)rows->size() - 1;
+    } else if (!selected) {
         return;
-    }
-    if (!InRange(*rows, *row)) return;
-    if (what == 0) {
-        rows->push_back(MAP3_ROW{});
-        *row = (int)rows->size() - 1;
     } else if (what == 1) {
         rows->push_back((*rows)[(size_t)*row]);
         *row = (int)rows->size() - 1;
