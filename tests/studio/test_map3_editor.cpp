@@ -247,14 +247,20 @@ TEST_F(Map3EditorTest, BaseDeleteSelectsThePreviousBaseAndAnEventWithoutRowsGets
     EXPECT_EQ(m->events[0].rows.size(), 1u);
 }
 
-// The tool player is the shell's current object while the mode runs.
+// The tool player is the shell's current object while the mode runs, and not after it.
 TEST_F(Map3EditorTest, TheToolPlayerIsTheCurrentObject) {
+    int other = Chara_Create();   // so that the player's number is not 0
     Mode_Switch(23);
     ASSERT_TRUE(Chara_Get(EditMap3.playerChara));
+    ASSERT_NE(EditMap3.playerChara, other);
     CurrentModelSlot = EditMap3.playerChara + 1;
     EditMap3_Update();
     EXPECT_EQ(CurrentModelSlot, EditMap3.playerChara);
     EXPECT_EQ(Studio_CurrentObjectIndex(), EditMap3.playerChara);
+    ASSERT_NE(EditMap3.playerChara, 0);
+    Mode_Switch(22);   // a mode that sets no current object of its own
+    EXPECT_EQ(CurrentModelSlot, 0);
+    Chara_Release(other);
 }
 
 }  // namespace
