@@ -165,18 +165,27 @@ const MENU_ITEM kLayout[] = {
 };
 MENU(MENU_LAYOUT, kLayout);
 
+// The tile map has no new command, objects, views, windows or camera: those menus are there, greyed.
 const MENU_ITEM kMap2[] = {
     {MF_POPUP, 0, "ファイル"},
+    {MF_GRAYED, 55, "新規作成"},
     {0, 53, "読み込み ( MAP2 )"},
     {0, 54, "　保存　  ( MAP2 )"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_END, 40007, "終了\tEsc"},
+    {MF_POPUP | MF_GRAYED, 0, "オブジェクト"},
+    {MF_SEPARATOR | MF_END, 0, nullptr},
+    {MF_POPUP | MF_GRAYED, 0, "View"},
+    {MF_GRAYED | MF_END, 40076, "追加"},
+    {MF_GRAYED, 40075, "ウィンドウ"},
+    {MF_GRAYED, 40038, "カメラ"},
     {MF_END, 40067, "オプション\tO"},
 };
 MENU(MENU_MAP2, kMap2);
 
 const MENU_ITEM kMap3[] = {
     {MF_POPUP, 0, "ファイル"},
+    {0, 70, "新規作成"},
     {0, 71, "読み込み ( Map3 )"},
     {0, 72, "　保存　 ( Map3 )"},
     {MF_SEPARATOR, 0, nullptr},
@@ -187,6 +196,7 @@ MENU(MENU_MAP3, kMap3);
 
 const MENU_ITEM kMapData[] = {
     {MF_POPUP, 0, "ファイル"},
+    {0, 70, "新規作成"},
     {0, 73, "読み込み ( MapData )"},
     {0, 74, "　保存　 ( MapData )"},
     {MF_SEPARATOR, 0, nullptr},
@@ -207,8 +217,8 @@ const MENU_ITEM kMovie[] = {
     {0, 40103, "２Ｄモデル ZQA 追加"},
     {0, 40096, "２Ｄモデル ZQB 追加"},
     {0, 40098, "３Ｄモデル ZQP 追加"},
-    {0, 61, "２Ｄエフェクト  ZQE 追加"},
-    {0, 62, "３Ｄエフェクト  ZQE 追加"},
+    {MF_GRAYED, 61, "２Ｄエフェクト  ZQE 追加"},
+    {MF_GRAYED, 62, "３Ｄエフェクト  ZQE 追加"},
     {0, 40073, "メッセージ 追加"},
     {0, 40074, "効果音 追加"},
     {MF_SEPARATOR, 0, nullptr},

@@ -5,6 +5,7 @@
 // camera and dialogs and on the shell's tool windows, views and file menu.
 #include "studio/scene_edit/edit_effect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -336,16 +337,19 @@ bool EditEffect_KeyMove(int by) {
     EFFECT_PARTS* p = EditEffect_Part();
     EFFECT_INSTANCE* inst = EditEffect_Instance();
     EFFECT_DATA* e = EditEffect_Data();
-    if (!p || !inst || by == 0) return false;
+    if (!p || !inst || !e || by == 0) return false;
     int k = KeyIndexAt(p, inst->frame);
-    int to = inst->frame + by;
-    if (k < 0 || to < 0 || to > e->frames - 1 || KeyIndexAt(p, to) >= 0) return false;
-    EFFECT_KEY key = p->keys[k];
-    KeyRemove(p, k);
-    key.frame = to;
-    KeyInsert(p, key);
+    if (k < 0) return false;
+    // A drag past either end stops at the first or last frame.
+    int last = e->frames > 0 ? e->frames - 1 : 0;
+    int to = std::clamp(inst->frame + by, 0, last);
+    if (KeyIndexAt(p, to) >= 0) return false;   // another key, or the key itself at an end
+    // The move is a cut and a paste, so the clipboard ends up holding the moved key.
+    EditEffect.clipboard = p->keys[k];
+    EditEffect.clipboardFull = 1;
+    EditEffect_KeyDelete();
     inst->frame = to;
-    KeysChanged();
+    EditEffect_KeyPaste();
     return true;
 }
 

@@ -192,7 +192,8 @@ void TimelineClick(int x, int y) {
     if (x >= kStripLeft) {
         EditEffect_FrameSet((x - KeyStripScrollX - kStripLeft) * TimelineScale / 10);
     }
-    int row = (y - kStripTop - KeyStripScrollY) / kRowHeight;
+    // The strip draws its rows without the vertical scroll, so the click reads them the same way.
+    int row = (y - kStripTop) / kRowHeight;
     if (row >= 0 && row < (int)e->parts.size()) CurrentModelSlot = row;
     if (const EFFECT_KEY* k = EditEffect_KeyInForce()) EditEffect.imageRow = k->texture;
     EditEffect_KeyDlgEnable();

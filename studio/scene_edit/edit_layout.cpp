@@ -17,6 +17,7 @@
 #include "lib/scene/map2.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/file_menu.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/tool_windows.h"
 
@@ -142,6 +143,8 @@ void EditLayout_RefreshLists() {
 void EditLayout_New() {
     CurrentModelSlot = 0;
     DragMode = 0;
+    KeyStripNameWidth = 230;
+    KeyStripTop = 84;
     EditLayout.layout = Layout_Create();
     LAYOUT_DATA* l = Current();
     Layout_Reset(l);
@@ -221,6 +224,7 @@ void EditLayout_Enter() {
     ModeScreenSettings[3].gameWidth = kBaseWidth;
     ModeScreenSettings[3].gameHeight = kBaseHeight;
     CurrentModelSlot = 0;
+    TimelineScale = 8;
     for (EDIT_VIEW& v : ZQ.EditViews[3]) v.centreX = v.centreY = v.centreZ = 0;
     EditLayout_New();
     int w = WindowWidthGet();

@@ -348,6 +348,8 @@ void EditMap3_Leave() {
     MAP3_DATA* m = EditMap3_Map();
     if (m) m->collisionOn = 0;
     Chara_Release(EditMap3.playerChara);
+    // The current object was the tool player: the next mode must not find its released number there.
+    if (CurrentModelSlot == EditMap3.playerChara) CurrentModelSlot = 0;
     EditMap3.playerChara = EditMap3.playerModel = -1;
     // Each model is released once: its free happens in the loader's step on this same thread, so
     // waiting here for it to go would never end.

@@ -64,12 +64,15 @@ std::vector<std::string> RowTexts(const std::vector<MAP3_ROW>& rows) {
     return out;
 }
 
-// Row commands shared by bases, placements and events: add (needs a selected row), copy, delete (keeps one).
-void RowCommand(std::vector<MAP3_ROW>* rows, int* row, int what) {
-    if (!InRange(*rows, *row)) return;
-    if (what == 0) {
+// Row commands shared by bases, placements and events: add, copy, delete (keeps one). Copy and delete
+// need a selected row, and so does add but for events, whose rows may all be gone (a file's may be).
+void RowCommand(std::vector<MAP3_ROW>* rows, int* row, int what, bool addNeedsRow = true) {
+    bool selected = InRange(*rows, *row);
+    if (what == 0 && (selected || !addNeedsRow)) {
         rows->push_back(MAP3_ROW{});
         *row = (int)rows->size() - 1;
+    } else if (!selected) {
+        return;
     } else if (what == 1) {
         rows->push_back((*rows)[(size_t)*row]);
         *row = (int)rows->size() - 1;
@@ -136,7 +139,7 @@ void BaseCommand(MAP3_DATA* m, WinHandle d, int control, int code) {
             Model3_Release(m->bases[(size_t)EditMap3.base].model);
             m->bases.erase(m->bases.begin() + EditMap3.base);
             m->baseCount = (int)m->bases.size();
-            EditMap3.base = EditMap3.base > 0 ? EditMap3.base - 1 : (m->bases.empty() ? -1 : 0);
+            --EditMap3.base;   // the previous base; none after the first went
             break;
         }
         case 181: {
@@ -283,7 +286,7 @@ void EventCommand(MAP3_DATA* m, WinHandle d, int control, int code) {
         case 202: EditMap3.eventMode = 2; break;
         case 211: case 208: case 209:
             if (have) RowCommand(&m->events[(size_t)EditMap3.event].rows, &EditMap3.eventRow,
-                                 control == 211 ? 0 : control == 208 ? 1 : 2);
+                                 control == 211 ? 0 : control == 208 ? 1 : 2, false);
             break;
         case 212:
             if (have) {

@@ -202,6 +202,8 @@ void EditMap3_Update() {
     ZQ.ClearColor[0] = ZQ.ClearColor[1] = ZQ.ClearColor[2] = 128;
     MAP3_DATA* m = EditMap3_Map();
     if (CHARA_OBJECT* player = Chara_Get(EditMap3.playerChara); player && player->inUse) {
+        // The tool player is the shell's current object in this mode.
+        CurrentModelSlot = EditMap3.playerChara;
         EditMap_PlayerWalk(EditMap3.playerChara, 23);
         if (Playing && m) Chara_MapCollision(m);
         EDIT_VIEW& v = ZQ.EditViews[23][0];

@@ -377,11 +377,6 @@ void EditMovie_AddZQP() {
     if (TrackAppend(MOVIE_TRACK_MODEL3)) Added();
 }
 
-void EditMovie_AddEffect(int kind) {
-    if (kind == MOVIE_TRACK_EFFECT_KEY) AddCentred(kind);
-    else if (kind == MOVIE_TRACK_EFFECT && TrackAppend(kind)) Added();
-}
-
 void EditMovie_AddMessage() {
     if (TrackAppend(MOVIE_TRACK_MESSAGE)) Added();
 }
@@ -691,6 +686,9 @@ void EditMovie_Enter() {
     EditMovie.otherScale = TimelineScale;
     EditMovie.scrollX = EditMovie.scrollY = 0;
     ZQ.ScreenScaling = 0;
+    // The movie's 2D kinds are placed on a 1280 x 720 canvas centred in the window.
+    ModeScreenSettings[25].gameWidth = 1280;
+    ModeScreenSettings[25].gameHeight = 720;
     int sub = ZQ.EditSubMode;
     EditMovie_DialogsOpen();
     EditMovie_New();
@@ -872,8 +870,7 @@ void EditMovie_Command(int command) {
     case 40103: EditMovie_AddZQA(); break;
     case 40096: EditMovie_AddZQB(); break;
     case 40098: EditMovie_AddZQP(); break;
-    case 61: EditMovie_AddEffect(MOVIE_TRACK_EFFECT_KEY); break;
-    case 62: EditMovie_AddEffect(MOVIE_TRACK_EFFECT); break;
+    // 61 and 62 (effect objects) are inactive items: effect tracks come only from a loaded ZQV.
     case 40073: EditMovie_AddMessage(); break;
     case 40074: EditMovie_AddSound(); break;
     case 68: EditMovie_ObjectCopy(); break;

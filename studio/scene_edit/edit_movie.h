@@ -49,7 +49,6 @@ void EditMovie_AddImage();
 void EditMovie_AddZQA();
 void EditMovie_AddZQB();
 void EditMovie_AddZQP();
-void EditMovie_AddEffect(int kind);   // MOVIE_TRACK_EFFECT_KEY (2D) or MOVIE_TRACK_EFFECT (3D)
 void EditMovie_AddMessage();
 void EditMovie_AddSound();
 void EditMovie_ObjectCopy();

@@ -34,7 +34,6 @@ namespace {
 MOVIE_DATA& M() { return MovieData; }
 
 constexpr int kScrollBar = 1265;
-constexpr int kKeyHeader = 88;        // the key window's rows start below its header
 constexpr int kNameEdit = 1358, kNameSet = 1357, kCombo = 1345;
 constexpr int kSoundList = 1374;
 
@@ -381,16 +380,33 @@ void ScrollBarAnswer(WinParam wParam) {
     Studio_RedrawAll();
 }
 
+// The window hears a press on one of its controls too (they are drawn inside it): such a press is the
+// control's. Anywhere else, the header's free space included, it is the timeline's.
+bool OnControl(WinHandle d, int x, int y) {
+    auto inside = [&](int id) {
+        WinRect r{};
+        return Dlg_ItemRectGet(d, id, &r) && x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    const DLG_RESOURCE* r = StudioRes_Dialog("MOVIE_KEY_DLG");
+    for (int i = 0; r && i < r->count; ++i) {
+        const DLG_CONTROL& c = r->controls[i];
+        if (c.id != -1 && c.kind != DLGC_CANVAS && inside(c.id)) return true;   // the canvas is the timeline
+    }
+    return inside(kScrollBar);
+}
+
+bool g_leftOnTimeline = false;   // the left button went down on the timeline, not on a control
+
 void KeyWindowMouse(WinHandle d, unsigned message, WinParam wParam, WinLong lParam) {
     int x = (int16_t)Win_LowWord((uintptr_t)lParam), y = (int16_t)Win_HighWord((uintptr_t)lParam);
     int dx = x - EditMovie.keyLastX, dy = y - EditMovie.keyLastY;
     EditMovie.keyLastX = x;
     EditMovie.keyLastY = y;
-    // The header holds the window's controls: a press there is theirs, not the timeline's.
-    bool timeline = y >= kKeyHeader;
+    bool timeline = message == WM_MOUSEMOVE || !OnControl(d, x, y);
     unsigned keys = (unsigned)wParam;
     switch (message) {
     case WM_LBUTTONDOWN:
+        g_leftOnTimeline = timeline;
         if (!timeline) return;
         Win_CaptureSet(d);
         EditMovie_TimelineClick(x, y);
@@ -406,10 +422,13 @@ void KeyWindowMouse(WinHandle d, unsigned message, WinParam wParam, WinLong lPar
     case WM_MBUTTONUP:
     case WM_RBUTTONUP:
         Win_CaptureSet(nullptr);
-        if (message == WM_LBUTTONUP) EditMovie_ShowKindDlg();
+        if (message == WM_LBUTTONUP) {
+            g_leftOnTimeline = false;
+            EditMovie_ShowKindDlg();
+        }
         break;
     case WM_MOUSEMOVE:
-        if (keys == MK_LBUTTON && timeline) EditMovie_TimelineClick(x, y);
+        if (keys == MK_LBUTTON && g_leftOnTimeline) EditMovie_TimelineClick(x, y);
         else if (keys == MK_MBUTTON) EditMovie_KeyDrag(dx);
         else if (keys == MK_RBUTTON) EditMovie_TimelineScroll(dx, dy);
         else return;

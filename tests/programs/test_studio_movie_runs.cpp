@@ -1,6 +1,6 @@
 // Scripted studio runs of the movie mode: a movie built through the menu, the key window and the object
-// dialogs (camera keys at 0 and 60, a 3D model with a motion, an image, a 2D effect, a sound at frame
-// 10, a message, a stage map), played to its end, rendered to a BMP and to an AVI at interval 2, saved
+// dialogs (camera keys at 0 and 60, a 3D model with a motion, an image, no 2D effect from the inactive
+// item, a sound at frame 10, a message, a stage map), played to its end, rendered to a BMP and to an AVI at interval 2, saved
 // and reloaded; and a run of bad input (refused renders, out-of-range frame counts, a seventeenth key,
 // a paste of nothing, a drag of key 0, 2D model tracks past the slots, the mode left during a render).
 #include <gtest/gtest.h>
@@ -43,10 +43,6 @@ std::string TimelineClick(int pass, int frame, int row) {
 TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     std::string data = Bin() + "/Data", folder = TempPath("movie");
     std::filesystem::create_directories(folder);
-    // The smallest effect file: no images, no models, no parts, 60 frames.
-    std::string zqe = std::string("ZQE ") + std::string("\x16\xA8\x1E\x00", 4) + std::string("\x3C\0\0\0", 4) +
-                      std::string(12, '\0');
-    FileWrite(folder + "/spark.ZQE", zqe);
     std::string name = "zq_movie_" + std::to_string(getpid());
     std::string bmpPath = Bin() + "/" + name + ".BMP", aviPath = Bin() + "/" + name + ".avi";
     // Three runs, each short enough for a loaded machine: the movie built and saved; loaded, played from
@@ -61,7 +57,7 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
                          "17 click MOVIE_ZQP_DLG 1228\n"
                          "21 select MOVIE_ZQP_DLG 1345 1\n21 click MOVIE_ZQP_DLG 1357\n"
                          "25 command 40105\n26 answer " + data + "/Vantelmoride/照準.png\n27 click MOVIE_IMG_DLG 170\n"
-                         "30 command 61\n31 answer " + folder + "/spark.ZQE\n32 click MOVIE_ZQE2_DLG 168\n"
+                         "30 command 61\n"   // an inactive item: no effect object
                          "35 command 40074\n" + TimelineClick(36, 10, 5) +
                          "40 click MOVIE_KEY_DLG 1060\n"
                          "41 answer " + data + "/Vantelmoride/SE/Gunshot.wav\n42 click MOVIE_WAVE_DLG 1369\n"
@@ -75,7 +71,7 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
     EXPECT_NE(trace.find("mode 25 sub-mode 25"), std::string::npos) << trace;
     EXPECT_NE(trace.find("Heroine.ZQP\" vertices 412"), std::string::npos) << trace;
     EXPECT_NE(trace.find("load 3D map \"広場.Map3\""), std::string::npos) << trace;
-    EXPECT_NE(trace.find("save movie \"first.ZQV\" tracks 7 frames 60"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("save movie \"first.ZQV\" tracks 6 frames 60"), std::string::npos) << trace;
 
     script = enter + "8 click MOVIE_KEY_DLG 1266\n" + TimelineClick(9, 10, 5) + "14 click MOVIE_KEY_DLG 1264\n"
              "45 shot " + folder + "/playing.bmp\n"
@@ -109,12 +105,12 @@ TEST(StudioMovieRun, AMovieIsBuiltPlayedRenderedSavedAndReloaded) {
         EXPECT_EQ(probe, "1280,720,29");
     }
 
-    // The saved movie: seven objects; the camera's keys at 0 and 60, the sound's at 10, the message's text.
+    // The saved movie: six objects; the camera's keys at 0 and 60, the sound's at 10, the message's text.
     std::string first = FileRead(folder + "/first.ZQV");
     ASSERT_GT(first.size(), 15u);
     EXPECT_EQ(first.substr(0, 3), "ZQV");
     EXPECT_EQ(I32(first, 7), 60);
-    EXPECT_EQ(I32(first, 11), 7);
+    EXPECT_EQ(I32(first, 11), 6);
     EXPECT_NE(first.find("\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd"), std::string::npos);   // こんにちは
     EXPECT_NE(first.find("Gunshot.wav"), std::string::npos);
     // The camera (the second object, no name): frame 0, then frame 60 with eye x 20.

@@ -67,7 +67,7 @@ TEST_F(EffectEditorTest, KeysAreCreatedInOrderMovedByTheMiddleDragAndNeverPastSi
     EXPECT_EQ(Frames(), (std::vector<int>{0, 20, 29}));
     EXPECT_EQ(EditEffect_Instance()->frame, 20);
     EXPECT_FALSE(EditEffect_KeyMove(9));   // frame 29 has a key
-    EXPECT_FALSE(EditEffect_KeyMove(20));  // past the last frame
+    EXPECT_FALSE(EditEffect_KeyMove(20));  // stops at the last frame, 29, which has a key
     Win_MessageSend(Keys(), WM_MBUTTONUP, 0, 315 | (100 << 16));
     // With zoom 4 and no scroll a click at x 250 is frame 40 (past the 30 frames: the last), y 84 + 25 part 1.
     CurrentModelSlot = 0;
@@ -90,6 +90,53 @@ TEST_F(EffectEditorTest, KeysAreCreatedInOrderMovedByTheMiddleDragAndNeverPastSi
     EditEffect_KeyPaste();
     EXPECT_EQ(Frames(), full);
     EXPECT_EQ(std::memcmp(before.keys, EditEffect_Part()->keys, sizeof before.keys), 0);
+}
+
+// A key dragged past either end stops at the first or last frame, and goes through the clipboard.
+TEST_F(EffectEditorTest, AKeyDraggedPastTheEndsStopsThereThroughTheClipboard) {
+    Dlg_ItemTextSet(Keys(), 1392, "30");
+    Win_MessageSend(Keys(), WM_COMMAND, 1393, 0);
+    ASSERT_EQ(EditEffect_Data()->frames, 30);
+    EditEffect_FrameSet(10);
+    EditEffect_KeyCreate();
+    EFFECT_KEY* k = EditEffect_KeyAtFrame();
+    ASSERT_TRUE(k);
+    k->position[0] = 7;
+    EditEffect.clipboardFull = 0;
+    EXPECT_TRUE(EditEffect_KeyMove(100));
+    EXPECT_EQ(Frames(), (std::vector<int>{0, 29}));
+    EXPECT_EQ(EditEffect_Instance()->frame, 29);
+    ASSERT_TRUE(EditEffect_KeyAtFrame());
+    EXPECT_EQ(EditEffect_KeyAtFrame()->position[0], 7);
+    EXPECT_EQ(EditEffect.clipboardFull, 1);
+    EXPECT_EQ(EditEffect.clipboard.position[0], 7);
+    EXPECT_FALSE(EditEffect_KeyMove(5));   // already at the last frame
+    // Back past frame 0, which holds key 0: the key stays.
+    EXPECT_FALSE(EditEffect_KeyMove(-100));
+    EXPECT_EQ(Frames(), (std::vector<int>{0, 29}));
+    EditEffect_FrameSet(0);
+    EditEffect_KeyDelete();
+    EditEffect_FrameSet(29);
+    EXPECT_TRUE(EditEffect_KeyMove(-100));
+    EXPECT_EQ(Frames(), (std::vector<int>{0}));
+    ASSERT_TRUE(EditEffect_KeyAtFrame());
+    EXPECT_EQ(EditEffect_KeyAtFrame()->position[0], 7);
+}
+
+TEST_F(EffectEditorTest, AClickAfterAScrollPicksTheRowDrawnUnderIt) {
+    // A right drag scrolls the strip by twice the movement; the rows are drawn without the vertical
+    // scroll, so a click at y 84 + 25 is still part 1.
+    TimelineScale = 4;
+    KeyStripScrollX = KeyStripScrollY = 0;
+    Win_MessageSend(Keys(), WM_RBUTTONDOWN, MK_RBUTTON, 300 | (200 << 16));
+    Win_MessageSend(Keys(), WM_MOUSEMOVE, MK_RBUTTON, 300 | (200 << 16));
+    Win_MessageSend(Keys(), WM_MOUSEMOVE, MK_RBUTTON, 300 | (175 << 16));
+    Win_MessageSend(Keys(), WM_RBUTTONUP, 0, 300 | (175 << 16));
+    ASSERT_EQ(KeyStripScrollY, -50);
+    CurrentModelSlot = 0;
+    Win_MessageSend(Keys(), WM_LBUTTONDOWN, MK_LBUTTON, 160 | (109 << 16));
+    Win_MessageSend(Keys(), WM_LBUTTONUP, 0, 160 | (109 << 16));
+    EXPECT_EQ(CurrentModelSlot, 1);
 }
 
 TEST_F(EffectEditorTest, ACopyWithoutKeysKeepsTheClipboardAndBadFieldsChangeNothing) {

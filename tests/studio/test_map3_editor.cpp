@@ -15,6 +15,8 @@
 #include "lib/scene/mapdata.h"
 #include "lib/scene/chara.h"
 #include "lib/scene/effect_instance.h"
+#include "platform/win/menu.h"
+#include "platform/win/win.h"
 #include "studio/scene_edit/edit_effect.h"
 #include "studio/scene_edit/edit_map3.h"
 #include "studio/shell/editor_hooks.h"
@@ -181,6 +183,84 @@ TEST_F(Map3EditorTest, TheModeSequenceLeavesNoStaleHandle) {
     EXPECT_TRUE(EditMap3_Map()->effects.empty());
     EXPECT_EQ(EditMap3_Map()->boxCount, 0);
     Mode_Switch(0);
+}
+
+// "新規作成" on the menus of both map modes, picked as a user picks it, starts a new map or map set.
+TEST_F(Map3EditorTest, TheNewItemOfBothMapMenusStartsAfresh) {
+    auto pick = [](int id) {
+        WinMenu menu = Menu_WindowGet(Win_MainWindow());
+        ASSERT_TRUE(Menu_Pick(menu, Win_MainWindow(), id));
+        WinMsg msg;
+        while (Win_MessagePeek(&msg, true)) Win_MessageDispatch(&msg);
+    };
+    Mode_Switch(23);
+    ASSERT_TRUE(EditMap3_BoxAdd());
+    EditMap3_DialogCommand(MAP3_WIN_EVENT, 206, 0);
+    pick(70);
+    ASSERT_TRUE(EditMap3_Map());
+    EXPECT_EQ(EditMap3_Map()->boxCount, 0);
+    EXPECT_TRUE(EditMap3_Map()->events.empty());
+    EXPECT_EQ(EditMap3.box, -1);
+    Mode_Switch(24);
+    ASSERT_EQ(EditMapData_Set()->entries.size(), 9u);
+    pick(70);
+    ASSERT_TRUE(EditMapData_Set());
+    EXPECT_TRUE(EditMapData_Set()->entries.empty());
+}
+
+// Deleting a base selects the one before it, and nothing after the first base went; an event whose
+// rows are all gone gets a new row from "追加" (its rows' copy and delete still need a selected row).
+TEST_F(Map3EditorTest, BaseDeleteSelectsThePreviousBaseAndAnEventWithoutRowsGetsOne) {
+    Mode_Switch(23);
+    MAP3_DATA* m = EditMap3_Map();
+    for (int i = 0; i < 3; ++i) {
+        MAP3_BASE b;
+        Map3_BaseInit(&b);
+        m->bases.push_back(b);
+    }
+    m->baseCount = 3;
+    EditMap3.base = 2;
+    EditMap3_DialogCommand(MAP3_WIN_BASE, 180, 0);
+    EXPECT_EQ(m->bases.size(), 2u);
+    EXPECT_EQ(EditMap3.base, 1);
+    EditMap3.base = 0;
+    EditMap3_DialogCommand(MAP3_WIN_BASE, 180, 0);
+    EXPECT_EQ(m->bases.size(), 1u);
+    EXPECT_EQ(EditMap3.base, -1);
+    EditMap3_DialogCommand(MAP3_WIN_BASE, 180, 0);   // nothing selected: nothing goes
+    EXPECT_EQ(m->bases.size(), 1u);
+
+    EditMap3_DialogCommand(MAP3_WIN_EVENT, 206, 0);
+    ASSERT_EQ(m->events.size(), 1u);
+    m->events[0].rows.clear();   // as a file may hold it
+    EditMap3.eventRow = -1;
+    for (int control : {208, 209}) {
+        EditMap3_DialogCommand(MAP3_WIN_EVENT, control, 0);
+        EXPECT_TRUE(m->events[0].rows.empty()) << control;
+    }
+    EditMap3_DialogCommand(MAP3_WIN_EVENT, 211, 0);
+    ASSERT_EQ(m->events[0].rows.size(), 1u);
+    EXPECT_EQ(EditMap3.eventRow, 0);
+    EXPECT_STREQ(m->events[0].rows[0].text, "");
+    EditMap3.event = -1;   // without an event nothing is added
+    EditMap3_DialogCommand(MAP3_WIN_EVENT, 211, 0);
+    EXPECT_EQ(m->events[0].rows.size(), 1u);
+}
+
+// The tool player is the shell's current object while the mode runs, and not after it.
+TEST_F(Map3EditorTest, TheToolPlayerIsTheCurrentObject) {
+    int other = Chara_Create();   // so that the player's number is not 0
+    Mode_Switch(23);
+    ASSERT_TRUE(Chara_Get(EditMap3.playerChara));
+    ASSERT_NE(EditMap3.playerChara, other);
+    CurrentModelSlot = EditMap3.playerChara + 1;
+    EditMap3_Update();
+    EXPECT_EQ(CurrentModelSlot, EditMap3.playerChara);
+    EXPECT_EQ(Studio_CurrentObjectIndex(), EditMap3.playerChara);
+    ASSERT_NE(EditMap3.playerChara, 0);
+    Mode_Switch(22);   // a mode that sets no current object of its own
+    EXPECT_EQ(CurrentModelSlot, 0);
+    Chara_Release(other);
 }
 
 }  // namespace

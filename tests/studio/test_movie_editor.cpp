@@ -7,6 +7,8 @@
 #include "lib/core/capture.h"
 #include "lib/scene/model2.h"
 #include "platform/win/dialog.h"
+#include "platform/win/gui.h"
+#include "platform/win/menu.h"
 #include "studio/scene_edit/edit_movie.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
@@ -71,6 +73,49 @@ TEST_F(MovieEditorTest, ANewMovieHoldsTheSceneThenTheCamera) {
         EditMovie_Command(command);
         EXPECT_EQ(Movie_TrackCount(&MovieData), 2) << command;
     }
+}
+
+// The movie's 2D canvas is 1280 x 720 (a 2D effect's key is placed on it), and the menu's two effect
+// items are inactive: picking them does nothing, and their commands add no object.
+TEST_F(MovieEditorTest, TheCanvasIs1280By720AndTheEffectItemsAreInactive) {
+    Mode_Switch(0);
+    ModeScreenSettings[25] = MODE_SCREEN{};
+    Mode_Switch(25);
+    EXPECT_EQ(ModeScreenSettings[25].gameWidth, 1280);
+    EXPECT_EQ(ModeScreenSettings[25].gameHeight, 720);
+    WinMenu menu = Menu_WindowGet(Win_MainWindow());
+    ASSERT_TRUE(menu);
+    for (int id : {61, 62}) {
+        int state = Menu_ItemStateGet(menu, id);
+        EXPECT_TRUE(state >= 0 && (state & MF_GRAYED)) << id;
+        EXPECT_FALSE(Menu_Pick(menu, Win_MainWindow(), id)) << id;
+        EditMovie_Command(id);
+        EXPECT_EQ(Movie_TrackCount(&MovieData), 2) << id;
+    }
+}
+
+// A left press in the key window sets the frame from x wherever it lands, the header's free space too;
+// a press on one of the header's controls is the control's alone.
+TEST_F(MovieEditorTest, AKeyWindowPressSetsTheFrameAnywhereButOnItsControls) {
+    Gui_TestFrames(2);
+    Pump();
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(Gui_ClientOrigin(KeyWindow(), &ox, &oy));
+    auto click = [&](int x, int y) {
+        Gui_TestClick(ox + x, oy + y);
+        Pump();
+        Gui_TestFrames(1);
+        Pump();
+    };
+    ASSERT_EQ(MovieData.frame, 0);
+    click(330, 60);   // above the rows, right of the origin, on no control: frame 80, the selection kept
+    EXPECT_EQ(MovieData.frame, 80);
+    EXPECT_EQ(CurrentModelSlot, 0);
+    click(340, 38);   // the ">" button: one frame on, not the frame under the press
+    EXPECT_EQ(MovieData.frame, 81);
+    click(330, 89 + 25 + 10);   // a row: frame and object
+    EXPECT_EQ(MovieData.frame, 80);
+    EXPECT_EQ(CurrentModelSlot, 1);
 }
 
 TEST_F(MovieEditorTest, KeysAreMadeInOrderAndRefusedWhereTheTableSaysNo) {

@@ -8,10 +8,12 @@
 #include "lib/scene/layout.h"
 #include "lib/scene/map2.h"
 #include "platform/win/dialog.h"
+#include "platform/win/menu.h"
 #include "studio/scene_edit/edit_layout.h"
 #include "studio/scene_edit/edit_map2.h"
 #include "studio/scene_edit/edit_particle.h"
 #include "studio/shell/editor_hooks.h"
+#include "studio/shell/key_strips.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
 #include "tests/studio/editor_fixture.h"
@@ -68,6 +70,23 @@ TEST_F(LayoutModeTest, RightClickPicksTheNearestMarkerAndTheLeftButtonDragsIt) {
     Studio_MouseMove(At(400, 400));
     ZQ.MouseRight = 0;
     EXPECT_EQ(l->items[2].x, 230);
+}
+
+// Entering the layout mode (and its new layout) sets the key strips' zoom 8 and origin (230, 84), which
+// the strips keep after the mode.
+TEST_F(SceneModeTest, TheLayoutModeSetsTheKeyStripGeometry) {
+    TimelineScale = 4;
+    KeyStripNameWidth = 0;
+    KeyStripTop = 90;
+    Mode_Switch(3);
+    EXPECT_EQ(TimelineScale, 8);
+    EXPECT_EQ(KeyStripNameWidth, 230);
+    EXPECT_EQ(KeyStripTop, 84);
+    KeyStripNameWidth = KeyStripTop = 0;
+    EditLayout_New();
+    EXPECT_EQ(KeyStripNameWidth, 230);
+    EXPECT_EQ(KeyStripTop, 84);
+    Mode_Switch(0);
 }
 
 TEST_F(LayoutModeTest, AnEmptyLayoutPicksAndDragsNothing) {
@@ -189,6 +208,23 @@ protected:
         ASSERT_TRUE(Map2Current);
     }
 };
+
+// The menu shows "新規作成" and the object, view, window and camera menus, all greyed: none can be picked.
+TEST_F(Map2ModeTest, TheMenuShowsTheUnusedItemsGreyed) {
+    WinMenu menu = Menu_WindowGet(Win_MainWindow());
+    ASSERT_TRUE(menu);
+    for (int id : {55, 40076, 40075, 40038}) {
+        int state = Menu_ItemStateGet(menu, id);
+        EXPECT_TRUE(state >= 0 && (state & MF_GRAYED)) << id;
+        EXPECT_FALSE(Menu_Pick(menu, Win_MainWindow(), id)) << id;
+    }
+    const WinMenuItemView* items = nullptr;
+    int n = Menu_ViewItems(menu, &items);
+    std::vector<std::string> greyedPopups;
+    for (int i = 0; i < n; ++i)
+        if ((items[i].flags & MF_POPUP) && (items[i].flags & MF_GRAYED)) greyedPopups.push_back(items[i].text);
+    EXPECT_EQ(greyedPopups, (std::vector<std::string>{"オブジェクト", "View"}));
+}
 
 TEST_F(Map2ModeTest, TheCursorStaysOnTheMapAndTheCellTable) {
     MAP2_DATA* m = Map2Current;
