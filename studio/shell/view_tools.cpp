@@ -13,8 +13,11 @@
 #include "lib/model/motion.h"
 #include "lib/draw/primitives.h"
 #include "lib/scene/movie.h"
+#include "platform/win/dialog.h"
+#include "studio/model_edit/model3_groups.h"
 #include "studio/model_edit/model3_model_ops.h"
 #include "studio/model_edit/model3_slots.h"
+#include "studio/model_edit/model3_texture.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/studio.h"
@@ -35,6 +38,9 @@ namespace {
 
 struct GIZMO { int x[4], y[4]; };
 GIZMO g_gizmo;
+
+// The group window's list box.
+constexpr int kGroupListId = 1373;
 
 // The perspective fit grows the zoom by 10% a step; this many steps take it past any size a model has.
 constexpr int kFitSteps = 400;
@@ -137,6 +143,16 @@ void FlatFit(EDIT_VIEW* view, const std::vector<Vec3>& points, int sub) {
     float v = (float)((int)(uHi * scale * view->zoom) - (int)(uLo * scale * view->zoom)) / height;
     float m = std::fmax(h, v);
     if (m != 0.0f) view->zoom /= m;
+}
+
+// The group of a picked face and its texture become current, and the group and texture windows show them.
+void PickedGroupShow(const Model3* m) {
+    int g = ModelEdit_CurrentGroup;
+    if (g >= 0 && g < m->groupCount && g < (int)m->groups.size()) ModelEdit_CurrentTexture = m->groups[(size_t)g].texture;
+    Model3Edit_GroupDlgMarkRefresh();
+    if (WinHandle groups = Dlg_FindByResource("3D_GROUP_DLG"))
+        Dlg_ItemSend(groups, kGroupListId, LB_SETCURSEL, (WinParam)ModelEdit_CurrentGroup, 0);
+    Model3Edit_Texture_ListsRefresh();   // selects the current texture in its list
 }
 
 }  // namespace
@@ -347,6 +363,7 @@ void View_ClickPick() {
             ModelEdit_CurrentGroup = poly.group;
             poly.flag = poly.flag ? 0 : 1;
             for (int c = 0; c < poly.cornerCount && c < 4; c++) VertexSelect(poly.corners[c].vertex, poly.flag);
+            PickedGroupShow(m);
         }
     }
     Studio_RedrawAll();
