@@ -519,10 +519,21 @@ void KeyView_EffectStrip() {
     PartStripPaint(w, s, rows, keys, [](int i, char* out) {
         std::snprintf(out, 300, "%d : %s", i, EffectShown()->parts[(size_t)i].name);
     });
-    KeyView_Text(12, 6, "%5d", frame);
-    KeyView_Text(402, 6, "～");
+    // A part that plays a 2D object shows how far the object's motion runs from its first key.
     int width, height;
     ClientSize(w, &width, &height);
+    for (int i = 0; i < rows; ++i) {
+        const EFFECT_PARTS& part = e->parts[(size_t)i];
+        Obj2* o = part.kind == EFFECT_KIND_OBJ2 && part.keyCount > 0 ? Obj2_Get(part.handle) : nullptr;
+        if (!o || o->motion < 0 || o->motion >= (int)o->motions.size()) continue;
+        int y = KeyStripTop + 25 * i;
+        int x = PartFrameX(part.keys[0].frame);
+        if (y > height || x < KeyStripNameWidth || x >= width) continue;
+        int end = PartFrameX(part.keys[0].frame + o->motions[(size_t)o->motion].frameCount);
+        KeyView_Box(x + 3, y + 20, std::min(end, width), y + 23, 128, 0, 255);
+    }
+    KeyView_Text(12, 6, "%5d", frame);
+    KeyView_Text(402, 6, "～");
     KeyView_CopyToWindow(w, 0, width, height);
 }
 
