@@ -179,6 +179,14 @@ bool Bone2DHasChildren(int b) {
     return false;
 }
 bool AlwaysExpanded(int) { return true; }
+bool Obj2PartExpanded(int p) { return p >= 0 && p < 128 && TimelineExpandedZQA[p] == 1; }
+bool Obj2PartHasChildren(int p) {
+    Obj2* o = Edit2D_Obj2Id >= 0 ? Obj2_Get(Edit2D_Obj2Id) : nullptr;
+    if (!o) return false;
+    for (int i = 0; i < std::clamp<int>(o->partCount, 0, kObj2Parts); ++i)
+        if (o->parent[i] == p && i != p) return true;
+    return false;
+}
 bool Bone2DExpanded(int b) { return b >= 0 && b < 128 && TimelineExpandedZQB[b] == 1; }
 
 int Model3Length(const Model3* m) {
@@ -345,7 +353,7 @@ void KeyView_ObjStrip2D() {
     if (!o || !w) return;
     int part = std::clamp(CurrentModelSlot, 0, kObj2Parts - 1);
     int length = o->motion >= 0 && o->motion < (int)o->motions.size() ? o->motions[(size_t)o->motion].frameCount : 0;
-    STRIP s = {"%s %d : %s", 108, true, o->frame, o->parts[part].keyIndex, length, true, AlwaysExpanded, nullptr};
+    STRIP s = {"%s %d : %s", 108, true, o->frame, o->parts[part].keyIndex, length, true, Obj2PartExpanded, Obj2PartHasChildren};
     StripPaint(w, s);
 }
 

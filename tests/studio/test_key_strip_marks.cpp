@@ -1,19 +1,37 @@
 // Marks of the key strips read back from the shared canvas: the run of a 2D object's motion in the
-// effect strip.
+// effect strip, and the fold signs of the 2D object's parts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "lib/scene/effect.h"
 #include "lib/scene/obj2.h"
+#include "platform/win/controls.h"
+#include "platform/win/dialog.h"
 #include "studio/scene_edit/edit_effect.h"
 #include "studio/shell/key_strips.h"
 #include "studio/shell/timeline.h"
+#include "tests/studio/model2_fixture.h"
 #include "tests/studio/scene_editor_fixture.h"
 
 namespace {
 
 uint32_t CanvasAt(int x, int y) { return KeyViewCanvas[(size_t)y * kKeyViewWidth + (size_t)x]; }
+
+// The pixels of a 14 x 17 cell of a window's key strip as shown (texts included), where a row's fold
+// sign stands.
+std::vector<uint8_t> Cell(const char* dialog, int x, int y) {
+    std::vector<uint8_t> px;
+    WinHandle canvas = Dlg_Item(Dlg_FindByResource(dialog), kKeyViewCanvasId);
+    int w = 0, h = 0;
+    const uint8_t* p = canvas ? Canvas_Pixels(canvas, &w, &h) : nullptr;
+    if (!p || x + 14 > w || y + 17 > h) return px;
+    for (int j = 0; j < 17; ++j)
+        for (int i = 0; i < 14; ++i)
+            for (int k = 0; k < 3; ++k) px.push_back(p[((size_t)(y + j) * w + (size_t)(x + i)) * 4 + k]);
+    return px;
+}
 
 class KeyStripMarkTest : public SceneEditorTest {
 protected:
@@ -51,6 +69,38 @@ TEST_F(KeyStripMarkTest, AnEffectPartWithA2DObjectShowsItsMotionLength) {
     EXPECT_NE(CanvasAt(280, top + 20), purple);
     // The image part has no such mark.
     EXPECT_NE(CanvasAt(200, KeyStripTop + 20), purple);
+}
+
+}  // namespace
+
+namespace {
+
+// The 2D object strip shows "－" before an expanded part with children, "＋" before a folded one, and
+// nothing before a part without children (the object itself, part 0, never folds).
+TEST_F(Model2EditTest, TheObjectStripShowsThePartsFoldSigns) {
+    Enter(5);
+    Obj2* o = Edit2D_Obj2();
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(Click("2D_OBJ_LIST_DLG", 1486));
+    ASSERT_EQ(o->partCount, 3);
+    o->parent[2] = 1;
+    KeyStripScrollY = 0;
+    auto rowCell = [](int row) { return Cell("2D_OBJ_KEY_DLG", 1 + 16 * TimelineRows[row].depth, 28 + 2 + 21 * row); };
+    TimelineExpandedZQA[1] = 1;
+    TimelineRows_ResetZQA();
+    ASSERT_EQ(TimelineRowCount, 3);
+    KeyView_ObjStrip2D();
+    std::vector<uint8_t> expanded = rowCell(1), leaf = rowCell(2);
+    ASSERT_FALSE(expanded.empty());
+    TimelineExpandedZQA[1] = 0;
+    TimelineRows_ResetZQA();
+    ASSERT_EQ(TimelineRowCount, 2);
+    KeyView_ObjStrip2D();
+    std::vector<uint8_t> folded = rowCell(1);
+    EXPECT_NE(expanded, leaf);
+    EXPECT_NE(folded, leaf);
+    EXPECT_NE(folded, expanded);
+    TimelineExpandedZQA[1] = 1;
 }
 
 }  // namespace
