@@ -573,25 +573,6 @@ void KeyView_MovieStrip() {
     KeyView_CopyToWindow(w, 0, width, height);
 }
 
-void KeyView_GroupStrip2D() {
-    Begin();
-    MODEL2_DATA* m = Model2_Get(0);
-    WinHandle w = Dlg_FindByResource("2D_GROUP_DLG");
-    if (!m || !w) return;
-    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
-    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 255, 255, 255);
-    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 255, 255, 255);
-    for (int i = 0; i < 15; ++i) {
-        int g = GroupStripTop + i, y = i * 18;
-        if (g < 0 || g >= std::min<int>(m->groupCount, kModel2Groups)) continue;
-        const MODEL2_GROUP& gr = m->groups[g];
-        KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
-        KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
-        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.red, (int)gr.green, (int)gr.blue));
-    }
-    KeyView_CopyToWindow(w, 0, 54, 270);
-}
-
 void KeyView_ObjImage2D() {
     Begin();
     Obj2* o = Edit2D_Obj2Id >= 0 ? Obj2_Get(Edit2D_Obj2Id) : nullptr;
@@ -808,6 +789,35 @@ void KeyView_TexImage2D() {
         if (usable) g_faces.push_back(f);
     }
     TexViewPaint(w, outlines);
+}
+
+void KeyView_GroupStrip2D() {
+    Begin();
+    MODEL2_DATA* m = Model2_Get(0);
+    WinHandle w = Dlg_FindByResource("2D_GROUP_DLG");
+    if (!m || !w) return;
+    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
+    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 255, 255, 255);
+    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 255, 255, 255);
+    int read = -1;   // groups often share a texture: it is read once
+    for (int i = 0; i < 15; ++i) {
+        int g = GroupStripTop + i, y = i * 18;
+        if (g < 0 || g >= std::min<int>(m->groupCount, kModel2Groups)) continue;
+        const MODEL2_GROUP& gr = m->groups[g];
+        KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
+        KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
+        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.red, (int)gr.green, (int)gr.blue));
+        int t = gr.texture;
+        if (t <= 0 || t >= std::min<int>(m->textureCount, kModel2Textures) || m->textures[t].used != 1) continue;
+        if (t != read) Texels2DRead(m, t);
+        read = t;
+        int tw = g_texelWidth, th = g_texelHeight;
+        if (tw <= 0 || th <= 0) continue;
+        // The thumbnail samples every width / 18 and height / 17 texels.
+        for (int j = 0; j < 17; ++j)
+            for (int k = 0; k < 18; ++k) Put(36 + k, y + j, g_texels[(size_t)(th / 17 * j) * (size_t)tw + (size_t)(tw / 18 * k)]);
+    }
+    KeyView_CopyToWindow(w, 0, 54, 270);
 }
 
 void KeyView_TexImage3D() {

@@ -1,6 +1,8 @@
 // Marks of the key strips read back from the shared canvas: the run of a 2D object's motion in the
-// effect strip, and the fold signs of the 2D object's parts.
+// effect strip, the fold signs of the 2D object's parts and the 2D group strip's texture thumbnail.
 #include <gtest/gtest.h>
+
+#include <stb/stb_image_write.h>
 
 #include <cstdint>
 #include <vector>
@@ -101,6 +103,47 @@ TEST_F(Model2EditTest, TheObjectStripShowsThePartsFoldSigns) {
     EXPECT_NE(folded, leaf);
     EXPECT_NE(folded, expanded);
     TimelineExpandedZQA[1] = 1;
+}
+
+}  // namespace
+
+namespace {
+
+// The 2D group strip shows an 18 x 17 thumbnail of a group's texture at x 36, sampling every
+// width / 18 and height / 17 texels.
+TEST_F(Model2EditTest, TheGroupStripShowsTheGroupsTextureThumbnail) {
+    Enter(7);
+    ASSERT_TRUE(Click("2D_POLY_DLG", 1168));
+    MODEL2_DATA* m = Edit2D_Model();
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(Click("MODEL_2D_DLG", 1481));   // the texture sub-mode
+    std::vector<uint8_t> px(64 * 64 * 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &px[(size_t)(y * 64 + x) * 4];
+            p[0] = (uint8_t)(4 * x), p[1] = (uint8_t)(4 * y), p[2] = 200, p[3] = 255;
+        }
+    ASSERT_TRUE(stbi_write_png(Path("t.png").c_str(), 64, 64, 4, px.data(), 64 * 4));
+    Win_ScriptAnswerPush(Path("t.png").c_str());
+    ASSERT_TRUE(Click("2D_TEX_DLG", 1133));
+    ASSERT_EQ(m->textureCount, 2);
+    ASSERT_GE(m->groupCount, 1);
+    GroupStripTop = 0;
+    auto shown = [](int x, int y) {
+        WinHandle canvas = Dlg_Item(Dlg_FindByResource("2D_GROUP_DLG"), kKeyViewCanvasId);
+        int w = 0, h = 0;
+        const uint8_t* p = canvas ? Canvas_Pixels(canvas, &w, &h) : nullptr;
+        if (!p || x >= w || y >= h) return 0xFFFFFFFFu;
+        p += ((size_t)y * (size_t)w + (size_t)x) * 4;
+        return (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+    };
+    m->groups[0].texture = 0;   // no texture: the strip's grey
+    KeyView_GroupStrip2D();
+    EXPECT_EQ(shown(40, 5), 0x808080u);
+    m->groups[0].texture = 1;
+    KeyView_GroupStrip2D();
+    for (auto [k, j] : {std::pair{0, 0}, {5, 3}, {17, 16}})
+        EXPECT_EQ(shown(36 + k, j), (uint32_t)(12 * k) << 16 | (uint32_t)(12 * j) << 8 | 200) << k << "," << j;
 }
 
 }  // namespace
