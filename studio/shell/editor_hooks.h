@@ -4,6 +4,9 @@
 #include "studio/shell/tool_windows.h"
 #include "studio/shell/views.h"
 
+// The 2D model editor's group window "2D_GROUP_DLG": the settings' defaults place it.
+extern TOOL_WINDOW Group2DWindow;
+
 void Preview_Enter();
 void Preview_Leave();
 void Preview_Update();

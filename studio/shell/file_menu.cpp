@@ -18,7 +18,10 @@
 #include "lib/model/zqp_file.h"
 #include "lib/scene/chara.h"
 #include "studio/model_edit/model3_bones.h"
+#include "studio/model_edit/model3_modeling.h"
+#include "studio/model_edit/model3_object.h"
 #include "studio/model_edit/model3_slots.h"
+#include "studio/model_edit/model3_texture.h"
 #include "studio/scene_edit/edit_map3.h"
 #include "studio/shell/bone_lists.h"
 #include "studio/shell/timeline.h"
@@ -108,6 +111,7 @@ void NewModel3() {
         m->rebuild = 1;
     }
     Studio_RedrawAll();
+    Model3Edit_Modeling_DlgRefresh();
     ZQ.FrameTimeReset();
 }
 
@@ -203,6 +207,11 @@ void Studio_RefreshAfterChange() {
         else TimelineRows_ResetZQB();
     }
     if (ZQ.EditMode == 12) {
+        // Every sub-mode's lists, not only the current one's: a window left open shows the new record.
+        Model3Edit_Object_ListsRefresh();
+        Model3Edit_Modeling_DlgRefresh();
+        Model3Edit_Texture_ListsRefresh();
+        Model3Edit_Motion_ListsRefresh();
         Model3Edit_FillBoneList();
         BoneTree_BuildZQP();
         MotionList_FillZQP();

@@ -179,6 +179,14 @@ bool Bone2DHasChildren(int b) {
     return false;
 }
 bool AlwaysExpanded(int) { return true; }
+bool Obj2PartExpanded(int p) { return p >= 0 && p < 128 && TimelineExpandedZQA[p] == 1; }
+bool Obj2PartHasChildren(int p) {
+    Obj2* o = Edit2D_Obj2Id >= 0 ? Obj2_Get(Edit2D_Obj2Id) : nullptr;
+    if (!o) return false;
+    for (int i = 0; i < std::clamp<int>(o->partCount, 0, kObj2Parts); ++i)
+        if (o->parent[i] == p && i != p) return true;
+    return false;
+}
 bool Bone2DExpanded(int b) { return b >= 0 && b < 128 && TimelineExpandedZQB[b] == 1; }
 
 int Model3Length(const Model3* m) {
@@ -345,7 +353,7 @@ void KeyView_ObjStrip2D() {
     if (!o || !w) return;
     int part = std::clamp(CurrentModelSlot, 0, kObj2Parts - 1);
     int length = o->motion >= 0 && o->motion < (int)o->motions.size() ? o->motions[(size_t)o->motion].frameCount : 0;
-    STRIP s = {"%s %d : %s", 108, true, o->frame, o->parts[part].keyIndex, length, true, AlwaysExpanded, nullptr};
+    STRIP s = {"%s %d : %s", 108, true, o->frame, o->parts[part].keyIndex, length, true, Obj2PartExpanded, Obj2PartHasChildren};
     StripPaint(w, s);
 }
 
@@ -519,10 +527,21 @@ void KeyView_EffectStrip() {
     PartStripPaint(w, s, rows, keys, [](int i, char* out) {
         std::snprintf(out, 300, "%d : %s", i, EffectShown()->parts[(size_t)i].name);
     });
-    KeyView_Text(12, 6, "%5d", frame);
-    KeyView_Text(402, 6, "～");
+    // A part that plays a 2D object shows how far the object's motion runs from its first key.
     int width, height;
     ClientSize(w, &width, &height);
+    for (int i = 0; i < rows; ++i) {
+        const EFFECT_PARTS& part = e->parts[(size_t)i];
+        Obj2* o = part.kind == EFFECT_KIND_OBJ2 && part.keyCount > 0 ? Obj2_Get(part.handle) : nullptr;
+        if (!o || o->motion < 0 || o->motion >= (int)o->motions.size()) continue;
+        int y = KeyStripTop + 25 * i;
+        int x = PartFrameX(part.keys[0].frame);
+        if (y > height || x < KeyStripNameWidth || x >= width) continue;
+        int end = PartFrameX(part.keys[0].frame + o->motions[(size_t)o->motion].frameCount);
+        KeyView_Box(x + 3, y + 20, std::min(end, width), y + 23, 128, 0, 255);
+    }
+    KeyView_Text(12, 6, "%5d", frame);
+    KeyView_Text(402, 6, "～");
     KeyView_CopyToWindow(w, 0, width, height);
 }
 
@@ -552,25 +571,6 @@ void KeyView_MovieStrip() {
     int width, height;
     ClientSize(w, &width, &height);
     KeyView_CopyToWindow(w, 0, width, height);
-}
-
-void KeyView_GroupStrip2D() {
-    Begin();
-    MODEL2_DATA* m = Model2_Get(0);
-    WinHandle w = Dlg_FindByResource("2D_GROUP_DLG");
-    if (!m || !w) return;
-    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
-    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 255, 255, 255);
-    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 255, 255, 255);
-    for (int i = 0; i < 15; ++i) {
-        int g = GroupStripTop + i, y = i * 18;
-        if (g < 0 || g >= std::min<int>(m->groupCount, kModel2Groups)) continue;
-        const MODEL2_GROUP& gr = m->groups[g];
-        KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
-        KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
-        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.red, (int)gr.green, (int)gr.blue));
-    }
-    KeyView_CopyToWindow(w, 0, 54, 270);
 }
 
 void KeyView_ObjImage2D() {
@@ -789,6 +789,35 @@ void KeyView_TexImage2D() {
         if (usable) g_faces.push_back(f);
     }
     TexViewPaint(w, outlines);
+}
+
+void KeyView_GroupStrip2D() {
+    Begin();
+    MODEL2_DATA* m = Model2_Get(0);
+    WinHandle w = Dlg_FindByResource("2D_GROUP_DLG");
+    if (!m || !w) return;
+    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
+    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 255, 255, 255);
+    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 255, 255, 255);
+    int read = -1;   // groups often share a texture: it is read once
+    for (int i = 0; i < 15; ++i) {
+        int g = GroupStripTop + i, y = i * 18;
+        if (g < 0 || g >= std::min<int>(m->groupCount, kModel2Groups)) continue;
+        const MODEL2_GROUP& gr = m->groups[g];
+        KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
+        KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
+        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.red, (int)gr.green, (int)gr.blue));
+        int t = gr.texture;
+        if (t <= 0 || t >= std::min<int>(m->textureCount, kModel2Textures) || m->textures[t].used != 1) continue;
+        if (t != read) Texels2DRead(m, t);
+        read = t;
+        int tw = g_texelWidth, th = g_texelHeight;
+        if (tw <= 0 || th <= 0) continue;
+        // The thumbnail samples every width / 18 and height / 17 texels.
+        for (int j = 0; j < 17; ++j)
+            for (int k = 0; k < 18; ++k) Put(36 + k, y + j, g_texels[(size_t)(th / 17 * j) * (size_t)tw + (size_t)(tw / 18 * k)]);
+    }
+    KeyView_CopyToWindow(w, 0, 54, 270);
 }
 
 void KeyView_TexImage3D() {

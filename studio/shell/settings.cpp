@@ -7,9 +7,11 @@
 #include <memory>
 
 #include "lib/core/binary_io.h"
+#include "lib/core/library.h"
 #include "lib/core/shell.h"
 #include "platform/win/script_input.h"
 #include "studio/resources/resources.h"
+#include "studio/shell/editor_hooks.h"
 #include "studio/shell/tool_windows.h"
 
 char ProgramSourceFolder[256];
@@ -49,6 +51,9 @@ void Settings_Defaults() {
         Studio.vsync[s] = (s == 0 || (s >= 20 && s <= 26)) ? 1 : 0;
         Studio.cpuPossession[s] = 0;
     }
+    // The 2D group window starts at the top right, its 262 pixels inside the window.
+    Group2DWindow.x = WindowWidthGet() - 262;
+    Group2DWindow.y = 0;
     ZQ.AntiAliasDefault = 1;
     Studio.autoSelect = 0;
     Studio.grid = 1;

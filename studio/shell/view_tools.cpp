@@ -12,9 +12,13 @@
 #include "lib/core/library.h"
 #include "lib/model/motion.h"
 #include "lib/draw/primitives.h"
+#include "lib/scene/model2.h"
 #include "lib/scene/movie.h"
+#include "platform/win/dialog.h"
+#include "studio/model_edit/model3_groups.h"
 #include "studio/model_edit/model3_model_ops.h"
 #include "studio/model_edit/model3_slots.h"
+#include "studio/model_edit/model3_texture.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/modes.h"
 #include "studio/shell/studio.h"
@@ -35,6 +39,12 @@ namespace {
 
 struct GIZMO { int x[4], y[4]; };
 GIZMO g_gizmo;
+
+// Length in pixels of each arm of the 2D views' axis cross.
+constexpr float kAxisArm = 64;
+
+// The group window's list box.
+constexpr int kGroupListId = 1373;
 
 // The perspective fit grows the zoom by 10% a step; this many steps take it past any size a model has.
 constexpr int kFitSteps = 400;
@@ -139,6 +149,16 @@ void FlatFit(EDIT_VIEW* view, const std::vector<Vec3>& points, int sub) {
     if (m != 0.0f) view->zoom /= m;
 }
 
+// The group of a picked face and its texture become current, and the group and texture windows show them.
+void PickedGroupShow(const Model3* m) {
+    int g = ModelEdit_CurrentGroup;
+    if (g >= 0 && g < m->groupCount && g < (int)m->groups.size()) ModelEdit_CurrentTexture = m->groups[(size_t)g].texture;
+    Model3Edit_GroupDlgMarkRefresh();
+    if (WinHandle groups = Dlg_FindByResource("3D_GROUP_DLG"))
+        Dlg_ItemSend(groups, kGroupListId, LB_SETCURSEL, (WinParam)ModelEdit_CurrentGroup, 0);
+    Model3Edit_Texture_ListsRefresh();   // selects the current texture in its list
+}
+
 }  // namespace
 
 // ---- public functions ----
@@ -159,6 +179,14 @@ void View_GridDraw(const EDIT_VIEW* view) {
         Line2D_Draw(320, 0, 320, 480, 0, 0, 0, 64);
         return;
     }
+    if (mode == 4) {
+        // The 2D model editor edits slot 0: its position is the model's origin on the screen.
+        if (const MODEL2_DATA* m = Model2_Get(0)) {
+            Line2D_Draw(0, m->y, 640, m->y, 0, 0, 0, 64);
+            Line2D_Draw(m->x, 0, m->x, 480, 0, 0, 0, 64);
+        }
+        return;
+    }
     if (mode != 12 || view->viewType < 1 || view->viewType > 3) return;
     float ox = (float)EditViewExtra[ZQ.EditSubMode][view - ZQ.EditViews[ZQ.EditSubMode]].offsetX;
     float oy = (float)EditViewExtra[ZQ.EditSubMode][view - ZQ.EditViews[ZQ.EditSubMode]].offsetY;
@@ -175,6 +203,19 @@ void View_GridDraw(const EDIT_VIEW* view) {
         Line2D_Draw(sx((float)k), sy(-39), sx((float)k), sy(39), grey, grey, grey, 255);
         Line2D_Draw(sx(-39), sy((float)k), sx(39), sy((float)k), grey, grey, grey, 255);
     }
+    int sub = ZQ.EditSubMode;
+    if (sub != 15 && sub != 16) return;
+    // The axis cross marks where the perspective view looks, each arm in its axis's colour.
+    const EDIT_VIEW& pers = ZQ.EditViews[sub][0];
+    float cx = sx(view->viewType == 3 ? pers.centreZ : pers.centreX);
+    float cy = sy(view->viewType == 2 ? pers.centreZ : pers.centreY);
+    const int red[3] = {255, 0, 0}, green[3] = {0, 255, 0}, blue[3] = {0, 0, 255};
+    const int* across = view->viewType == 3 ? blue : red;
+    const int* up = view->viewType == 2 ? blue : green;
+    float acrossArm = view->viewType == 3 ? -kAxisArm : kAxisArm;   // Side: z runs to the left
+    float upArm = view->viewType == 2 ? kAxisArm : -kAxisArm;       // Top: z runs downwards
+    Line2D_Draw(cx, cy, cx + acrossArm, cy, across[0], across[1], across[2], 196);
+    Line2D_Draw(cx, cy, cx, cy + upArm, up[0], up[1], up[2], 196);
 }
 
 void View_Fit() {
@@ -347,6 +388,7 @@ void View_ClickPick() {
             ModelEdit_CurrentGroup = poly.group;
             poly.flag = poly.flag ? 0 : 1;
             for (int c = 0; c < poly.cornerCount && c < 4; c++) VertexSelect(poly.corners[c].vertex, poly.flag);
+            PickedGroupShow(m);
         }
     }
     Studio_RedrawAll();

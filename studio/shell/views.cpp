@@ -15,6 +15,7 @@
 #include "platform/win/menu.h"
 #include "studio/model_edit/model3_motion.h"
 #include "studio/model_edit/model3_object.h"
+#include "studio/scene_edit/edit_effect.h"
 #include "studio/resources/resources.h"
 #include "studio/shell/main_window.h"
 #include "studio/shell/modes.h"
@@ -100,6 +101,10 @@ void Wheel(bool back) {
         }
         if (sub == 19) back ? Model3Edit_Motion_GotoNextKey() : Model3Edit_Motion_GotoPrevKey();
         if (sub == 13) Model3Edit_Object_WheelStep(back);
+        break;
+    case 21:
+        if (EFFECT_INSTANCE* inst = EditEffect_Instance())
+            EditEffect_FrameSet(back ? EditEffect_NextKeyFrame(inst->frame) : EditEffect_PrevKeyFrame(inst->frame));
         break;
     case 25:
         EditMovie_Wheel(back);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "lib/core/binary_io.h"
+#include "lib/core/library.h"
+#include "studio/shell/editor_hooks.h"
 #include "studio/shell/settings.h"
 #include "tests/studio/studio_fixture.h"
 #include "tests/support/fuzz_seeds.h"
@@ -137,6 +139,15 @@ TEST_F(SettingsTest, BadFilesLeaveTheDefaults) {
         EXPECT_EQ(Studio.vsync[7], c.ok ? 1 : 0) << c.name;
         EXPECT_EQ(EditViewCount[25], c.ok ? 5 : 4) << c.name;
     }
+}
+
+// The 2D group window's first place is the window's top right corner, 262 pixels in.
+TEST_F(SettingsTest, DefaultsPlaceThe2DGroupWindowAtTheTopRight) {
+    Group2DWindow.x = Group2DWindow.y = 5;
+    Settings_Defaults();
+    EXPECT_EQ(Group2DWindow.x, WindowWidthGet() - 262);
+    EXPECT_EQ(Group2DWindow.y, 0);
+    Group2DWindow.x = Group2DWindow.y = 0;
 }
 
 TEST_F(SettingsTest, MissingFileKeepsDefaultsAndUnwritableFolderSavesNothing) {
