@@ -6,6 +6,10 @@
 
 // The 2D model editor's group window "2D_GROUP_DLG": the settings' defaults place it.
 extern TOOL_WINDOW Group2DWindow;
+// The 2D model editor's motion window and the 3D model editor's slot window "LAYER_DLG": the shell marks
+// them for refresh (playback, every redraw).
+extern TOOL_WINDOW Motion2DWindow;
+extern TOOL_WINDOW LayerDlgWindow;
 
 void Preview_Enter();
 void Preview_Leave();

@@ -333,6 +333,7 @@ void Playback_StepZQB() {
     }
     if (m->fraction >= 1.0f) m->fraction = 0;
     Playing = 1;
+    Motion2DWindow.refresh = 1;
 }
 
 void Playback_StepZQP() {

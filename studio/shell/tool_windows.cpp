@@ -79,6 +79,7 @@ void Studio_RedrawAll() {
     }
     RenderTex_Request(0);
     KeyView_RepaintAll();
+    LayerDlgWindow.refresh = 1;
     SketchDlgWindow.refresh = 1;
 }
 

@@ -17,6 +17,17 @@ protected:
     }
 };
 
+// A playing 2D motion keeps the motion window up to date, as the 3D one does.
+TEST_F(Model2ModelTest, PlaybackMarksTheMotionWindowForRefresh) {
+    Enter(11);
+    ASSERT_NE(Edit2D_Model(), nullptr);
+    Motion2DWindow.refresh = 0;
+    Playback_StepZQB();
+    EXPECT_EQ(Motion2DWindow.refresh, 1);
+    EXPECT_EQ(Playing, 1);
+    Playing = 0;
+}
+
 TEST_F(Model2ModelTest, EachSubModeOpensTheWindowsItNamesAndClosesTheOthers) {
     CurrentModelSlot = 3;
     Enter(5);

@@ -6,6 +6,7 @@
 
 #include "platform/win/clock.h"
 #include "platform/win/dialog.h"
+#include "studio/shell/editor_hooks.h"
 #include "studio/shell/tool_windows.h"
 #include "tests/studio/studio_fixture.h"
 
@@ -155,7 +156,9 @@ TEST_F(ToolWindowTest, RedrawAllMarksOnlyOpenUsedViewsOfTheSubMode) {
     v[4].window = extra;              // beyond the sub-mode's count
     v[3].window = extra;
     v[3].used = 0;                    // closed by its close box
+    LayerDlgWindow.refresh = 0;
     Studio_RedrawAll();
+    EXPECT_EQ(LayerDlgWindow.refresh, 1);   // the slot window shows the current slot again
     EXPECT_EQ(v[0].redraw, 1);
     EXPECT_EQ(v[1].redraw, 0);        // used but its window is closed
     EXPECT_EQ(v[2].redraw, 1);
