@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "lib/core/shell.h"
 #include "lib/core/sound.h"
 #include "lib/model/model3.h"
+#include "lib/model/model_texture.h"
 #include "lib/draw/light.h"
 #include "platform/win/clock.h"
 #include "studio/model_edit/model3_slots.h"
@@ -119,6 +121,18 @@ void StudioLibTest::TearDown() {
     LibrarySessionEnd();
     std::filesystem::remove_all(folder);
     StudioTest::TearDown();
+}
+
+void Model3EditorFirstStep() {
+    std::snprintf(UndoLabel, sizeof UndoLabel, "３Ｄモデル編集");
+    Undo_Push();
+}
+
+void Model3EditorEnd() {
+    TexturePixels_Free();
+    UndoHistory_Free();
+    Model3Edit_SlotsReset();
+    ZQ.EditMode = ZQ.EditSubMode = 0;
 }
 
 void Model3EditorFresh(int subMode) {

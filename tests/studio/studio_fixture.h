@@ -32,3 +32,8 @@ protected:
 // The 3D model editor in `subMode` on one fresh slot (every model released, the undo history and the
 // selection buffers ready), before the sub-mode is entered.
 void Model3EditorFresh(int subMode);
+// The first undo step of slot 0, as start-up records it.
+void Model3EditorFirstStep();
+// Frees what a 3D model editor test leaves (texture pixels, undo histories, slots) and returns to mode 0;
+// the test leaves its sub-mode and closes its windows first.
+void Model3EditorEnd();

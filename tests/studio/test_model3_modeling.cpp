@@ -52,16 +52,12 @@ protected:
         Model3Edit_Modeling_Enter();
         Model3Edit_GroupDlgOpen();
         Pump();
-        std::snprintf(UndoLabel, sizeof UndoLabel, "３Ｄモデル編集");
-        Undo_Push();
+        Model3EditorFirstStep();
     }
     void TearDown() override {
-        TexturePixels_Free();
         Model3Edit_Modeling_Leave();
         Model3Edit_GroupDlgClose();
-        UndoHistory_Free();
-        Model3Edit_SlotsReset();
-        ZQ.EditMode = ZQ.EditSubMode = 0;
+        Model3EditorEnd();
         StudioLibTest::TearDown();
     }
     static Model3* Live() { return Model3_Get(Model3Edit_SlotModelId(0)); }

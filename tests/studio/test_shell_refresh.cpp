@@ -47,17 +47,13 @@ protected:
         Model3Edit_Texture_Enter();
         Model3Edit_GroupDlgOpen();
         Pump();
-        std::snprintf(UndoLabel, sizeof UndoLabel, "３Ｄモデル編集");
-        Undo_Push();
+        Model3EditorFirstStep();
     }
     void TearDown() override {
-        TexturePixels_Free();
         Model3Edit_Texture_Leave();
         Model3Edit_GroupDlgClose();
         Model3Edit_PaintDlgClose();
-        UndoHistory_Free();
-        Model3Edit_SlotsReset();
-        ZQ.EditMode = ZQ.EditSubMode = 0;
+        Model3EditorEnd();
         StudioLibTest::TearDown();
     }
     static Model3* Live() { return Model3_Get(Model3Edit_SlotModelId(0)); }
