@@ -112,10 +112,10 @@ const Program* ProgramGet(int which, int samples) {
 void Copy(int which, GLenum target, GLuint texture, int samples, bool linear, ScreenCopyRect src, GLuint drawFbo,
           int dstWidth, int dstHeight, ScreenCopyRect dst) {
     if (dstWidth <= 0 || dstHeight <= 0) return;
-    GlStateSaved saved;
-    saved.Save();
     const Program* p = ProgramGet(which, samples);
     if (!p) return;
+    GlStateSaved saved;
+    saved.Save();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
     glViewport(0, 0, dstWidth, dstHeight);
     glDisable(GL_BLEND);

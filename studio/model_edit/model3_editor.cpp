@@ -264,17 +264,9 @@ void Model3Edit_Command(int command) {
     else if (ZQ.EditSubMode == 19) Model3Edit_Motion_Command(command);
 }
 
-void Model3Edit_ViewStep(int direction) {
-    if (ZQ.MouseLeft || ZQ.MouseRight) return;
-    Model3Edit_ViewStepBy(direction, 2.0f);
-}
-
-void Model3Edit_ViewStepFine(int direction) {
-    if (ZQ.MouseLeft || ZQ.MouseMiddle) return;
-    Model3Edit_ViewStepBy(direction, 1.0f);
-}
-
-void Model3Edit_ViewStepBy(int direction, float unit) {
+namespace {
+// The step: unit / zoom of the focused view along the axes of the current view.
+void ViewStepBy(int direction, float unit) {
     if (!CurrentView) return;
     // Views are kept per sub-mode: the focused one is the one on screen.
     int sub = ZQ.EditSubMode;
@@ -297,3 +289,15 @@ void Model3Edit_ViewStepBy(int direction, float unit) {
     }
     v.redraw = 1;
 }
+}  // namespace
+
+void Model3Edit_ViewStep(int direction) {
+    if (ZQ.MouseLeft || ZQ.MouseRight) return;
+    ViewStepBy(direction, 2.0f);
+}
+
+void Model3Edit_ViewStepFine(int direction) {
+    if (ZQ.MouseLeft || ZQ.MouseMiddle) return;
+    ViewStepBy(direction, 1.0f);
+}
+

@@ -21,7 +21,6 @@
 #include "studio/shell/modes.h"
 
 namespace {
-constexpr int kList = 1373;
 uint32_t g_customColours[16];
 int g_refresh = 0;
 
@@ -202,15 +201,22 @@ void VisibleToggle(Model3* m, int g) {
     AfterChange(gr.value488 != 0 ? "表示 ( グループ )" : "非表示 ( グループ )");
 }
 
+// The strip's row and column under the dialog's client pixel (x, y); false off the strip.
+bool StripCell(WinHandle dialog, int x, int y, int* row, int* column) {
+    WinRect strip{};
+    if (!Dlg_ItemRectGet(dialog, kGroupStripCanvas, &strip) || x < strip.left || x >= strip.right || y < strip.top ||
+        y >= strip.bottom)
+        return false;
+    *row = (y - strip.top) / kGroupStripCell;
+    *column = (x - strip.left) / kGroupStripCell;
+    return true;
+}
+
 // A left button released on the strip beside the list: column 0 of a row shows or hides its group,
 // column 1 asks for its colour. (x, y) are the dialog's client pixels.
 void StripClick(WinHandle dialog, Model3* m, int x, int y) {
-    WinRect strip{};
-    if (!Dlg_ItemRectGet(dialog, kGroupStripCanvas, &strip)) return;
-    x -= strip.left;
-    y -= strip.top;
-    if (x < 0 || y < 0 || x >= strip.right - strip.left || y >= strip.bottom - strip.top) return;
-    int row = y / kGroupStripCell, column = x / kGroupStripCell;
+    int row, column;
+    if (!StripCell(dialog, x, y, &row, &column)) return;
     int g = GroupStripTop + row;
     if (row > 14 || g < 0 || g >= std::min(m->groupCount, (int)m->groups.size())) return;
     if (column == 0) VisibleToggle(m, g);
@@ -220,15 +226,9 @@ void StripClick(WinHandle dialog, Model3* m, int x, int y) {
     }
 }
 
-bool InStrip(WinHandle dialog, int x, int y) {
-    WinRect strip{};
-    return Dlg_ItemRectGet(dialog, kGroupStripCanvas, &strip) && x >= strip.left && x < strip.right && y >= strip.top &&
-           y < strip.bottom;
-}
-
 bool Command(WinHandle dialog, Model3* m, int id, int code) {
-    if (id == kList && code == LBN_SELCHANGE) {
-        ListSelect(m, (int)Dlg_ItemSend(dialog, kList, LB_GETCURSEL, 0, 0));
+    if (id == kGroupListId && code == LBN_SELCHANGE) {
+        ListSelect(m, (int)Dlg_ItemSend(dialog, kGroupListId, LB_GETCURSEL, 0, 0));
         return true;
     }
     if (id == 1394 && code == CBN_SELCHANGE) {
@@ -312,9 +312,9 @@ void Edit3D_FillGroupList() {
     WinHandle dialog = Dialog();
     Model3* m = Model3Edit_Model;
     if (!dialog || !m) return;
-    Dlg_ItemSend(dialog, kList, LB_RESETCONTENT, 0, 0);
+    Dlg_ItemSend(dialog, kGroupListId, LB_RESETCONTENT, 0, 0);
     // One line a strip row, so each row stands beside its group.
-    Dlg_ItemSend(dialog, kList, LB_SETITEMHEIGHT, 0, kGroupStripCell);
+    Dlg_ItemSend(dialog, kGroupListId, LB_SETITEMHEIGHT, 0, kGroupStripCell);
     std::vector<int> faces((size_t)std::max(m->groupCount, 0), 0);
     for (int p = 0; p < PolyCount(m); p++) {
         int g = m->polygons[(size_t)p].group;
@@ -323,9 +323,9 @@ void Edit3D_FillGroupList() {
     char line[400];
     for (int g = 0; g < m->groupCount && g < (int)m->groups.size(); g++) {
         std::snprintf(line, sizeof line, "%2d : %s ( %d Poly )", g, m->groups[(size_t)g].name, faces[(size_t)g]);
-        Dlg_ItemSend(dialog, kList, LB_ADDSTRING, 0, (WinLong)(intptr_t)line);
+        Dlg_ItemSend(dialog, kGroupListId, LB_ADDSTRING, 0, (WinLong)(intptr_t)line);
     }
-    Dlg_ItemSend(dialog, kList, LB_SETCURSEL, (WinParam)ModelEdit_CurrentGroup, 0);
+    Dlg_ItemSend(dialog, kGroupListId, LB_SETCURSEL, (WinParam)ModelEdit_CurrentGroup, 0);
     Edit3D_FillTextureCombos();
 }
 
@@ -357,9 +357,9 @@ WinLong Group3DDlgProc(WinHandle dialog, unsigned message, WinParam wParam, WinL
     // (those over the controls are the controls').
     if (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP) {
         int x = (int16_t)Win_LowWord((uintptr_t)lParam), y = (int16_t)Win_HighWord((uintptr_t)lParam);
-        bool captured = Win_CaptureGet() == dialog;
-        if (message == WM_LBUTTONDOWN && !InStrip(dialog, x, y)) return 0;
-        if (message == WM_LBUTTONUP && !captured) return 0;
+        int row, column;
+        if (message == WM_LBUTTONDOWN && !StripCell(dialog, x, y, &row, &column)) return 0;
+        if (message == WM_LBUTTONUP && Win_CaptureGet() != dialog) return 0;
         if (message == WM_LBUTTONDOWN) {
             Win_CaptureSet(dialog);
         } else {

@@ -5,6 +5,8 @@
 #pragma once
 #include "platform/win/win.h"
 
+inline constexpr int kGroupListId = 1373;   // the window's list of the groups
+
 // Asks the group window to fill its controls again on the next frame.
 void Model3Edit_GroupDlgMarkRefresh();
 void Edit3D_FillGroupList();

@@ -93,5 +93,3 @@ void Model3Edit_PaintDlgClose();
 void Model3Edit_ViewStep(int direction);
 // The modelling and object sub-modes' step: 1 / zoom, held while the left or middle button is down.
 void Model3Edit_ViewStepFine(int direction);
-// The step itself, unit / zoom of the focused view along the axes of the current view.
-void Model3Edit_ViewStepBy(int direction, float unit);

@@ -402,6 +402,33 @@ void KeyView_Motion3DGroupStrip() {
     TimelineRowCount = rows, TimelineSelectedRow = selected;
 }
 
+namespace {
+// The group strips' ground: grey, with a line every 18 pixels in the grey `line`.
+void GroupStripGround(int line) {
+    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
+    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, line, line, line);
+    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, line, line, line);
+}
+
+// A group's row at `y`: the check mark when it is shown, its colour swatch.
+void GroupStripRow(int y, bool shown, uint32_t colour) {
+    if (shown) {
+        KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
+        KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
+    }
+    KeyView_Fill(18, y, 35, y + 16, colour);
+}
+
+// The 18 x 17 thumbnail of a tw x th texture at the row `y`: every width / 18 and height / 17 texels;
+// `texel` gives a texel (by index) as the canvas keeps it.
+template <typename Texel>
+void GroupStripThumbnail(int y, int tw, int th, Texel texel) {
+    if (tw <= 0 || th <= 0) return;
+    for (int j = 0; j < 17; ++j)
+        for (int k = 0; k < 18; ++k) Put(36 + k, y + j, texel((size_t)(th / 17 * j) * (size_t)tw + (size_t)(tw / 18 * k)));
+}
+}  // namespace
+
 void KeyView_GroupStrip3D() {
     Begin();
     Model3* m = Model3Shown();
@@ -409,31 +436,23 @@ void KeyView_GroupStrip3D() {
     if (!m || sub < 0 || sub >= kEditModeCount) return;
     WinHandle w = Studio.modeTools[sub][1].window;
     if (!w) return;
-    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
-    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 64, 64, 64);
-    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 64, 64, 64);
+    GroupStripGround(64);
     int groups = std::min(m->groupCount, (int)m->groups.size());
     for (int i = 0; i < 15; ++i) {
         int g = GroupStripTop + i, y = i * 18;
         if (g < 0 || g >= groups) continue;
         const MODEL3_GROUP& gr = m->groups[(size_t)g];
-        if (gr.value488 != 0) {   // the group's visible flag
-            KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
-            KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
-        }
-        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.colour.r, (int)gr.colour.g, (int)gr.colour.b));
+        // The check mark is the group's visible flag.
+        GroupStripRow(y, gr.value488 != 0, Rgb((int)gr.colour.r, (int)gr.colour.g, (int)gr.colour.b));
         int t = gr.texture;
         if (t <= 0 || t >= std::min<int>(m->textureCount, (int)m->textures.size()) || !m->textures[(size_t)t].used) continue;
-        // The thumbnail samples the shared pixel copy of the texture (red in the low byte) every
-        // width / 18 and height / 17 pixels.
+        // The shared pixel copy of the texture keeps red in the low byte.
         int tw = 0, th = 0;
         TexturePixelSizeGet(t, &tw, &th);
-        if (tw <= 0 || th <= 0) continue;
-        for (int j = 0; j < 17; ++j)
-            for (int i = 0; i < 18; ++i) {
-                uint32_t p = TexturePixelGet(t, th / 17 * j * tw + tw / 18 * i);
-                Put(36 + i, y + j, (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF));
-            }
+        GroupStripThumbnail(y, tw, th, [t](size_t at) {
+            uint32_t p = TexturePixelGet(t, (int)at);
+            return (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+        });
     }
     WinHandle canvas = Dlg_Item(w, kGroupStripCanvas);
     if (!canvas) return;
@@ -796,26 +815,18 @@ void KeyView_GroupStrip2D() {
     MODEL2_DATA* m = Model2_Get(0);
     WinHandle w = Dlg_FindByResource("2D_GROUP_DLG");
     if (!m || !w) return;
-    KeyView_Fill(0, 0, 54, 270, Rgb(128, 128, 128));
-    for (int y = 17; y < 270; y += 18) KeyView_Line(0, y, 54, y, 255, 255, 255);
-    for (int x = 17; x < 54; x += 18) KeyView_Line(x, 0, x, 270, 255, 255, 255);
+    GroupStripGround(255);
     int read = -1;   // groups often share a texture: it is read once
     for (int i = 0; i < 15; ++i) {
         int g = GroupStripTop + i, y = i * 18;
         if (g < 0 || g >= std::min<int>(m->groupCount, kModel2Groups)) continue;
         const MODEL2_GROUP& gr = m->groups[g];
-        KeyView_Line(4, y + 9, 8, y + 15, 255, 255, 255);
-        KeyView_Line(12, y + 3, 7, y + 14, 255, 255, 255);
-        KeyView_Fill(18, y, 35, y + 16, Rgb((int)gr.red, (int)gr.green, (int)gr.blue));
+        GroupStripRow(y, true, Rgb((int)gr.red, (int)gr.green, (int)gr.blue));
         int t = gr.texture;
         if (t <= 0 || t >= std::min<int>(m->textureCount, kModel2Textures) || m->textures[t].used != 1) continue;
         if (t != read) Texels2DRead(m, t);
         read = t;
-        int tw = g_texelWidth, th = g_texelHeight;
-        if (tw <= 0 || th <= 0) continue;
-        // The thumbnail samples every width / 18 and height / 17 texels.
-        for (int j = 0; j < 17; ++j)
-            for (int k = 0; k < 18; ++k) Put(36 + k, y + j, g_texels[(size_t)(th / 17 * j) * (size_t)tw + (size_t)(tw / 18 * k)]);
+        GroupStripThumbnail(y, g_texelWidth, g_texelHeight, [](size_t at) { return g_texels[at]; });
     }
     KeyView_CopyToWindow(w, 0, 54, 270);
 }

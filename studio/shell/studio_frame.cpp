@@ -17,6 +17,7 @@
 #include "lib/scene/movie.h"
 #include "lib/scene/model2.h"
 #include "lib/scene/obj2.h"
+#include "studio/model_edit/model3_groups.h"
 #include "studio/model_edit/model3_paint.h"
 #include "studio/shell/editor_hooks.h"
 #include "studio/shell/key_strips.h"
@@ -30,7 +31,7 @@ int g_dragX = 0, g_dragY = 0;
 // The strip beside the 3D group list starts at the list's first visible line, and is painted again
 // when the list scrolls or its selection moves.
 void GroupListFollow() {
-    WinHandle list = Dlg_Item(Dlg_FindByResource("3D_GROUP_DLG"), 1373);
+    WinHandle list = Dlg_Item(Dlg_FindByResource("3D_GROUP_DLG"), kGroupListId);
     if (!list) return;
     int selection = (int)Win_MessageSend(list, LB_GETCURSEL, 0, 0);
     int top = (int)Win_MessageSend(list, LB_GETTOPINDEX, 0, 0);

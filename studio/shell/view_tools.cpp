@@ -43,9 +43,6 @@ GIZMO g_gizmo;
 // Length in pixels of each arm of the 2D views' axis cross.
 constexpr float kAxisArm = 64;
 
-// The group window's list box.
-constexpr int kGroupListId = 1373;
-
 // The perspective fit grows the zoom by 10% a step; this many steps take it past any size a model has.
 constexpr int kFitSteps = 400;
 
